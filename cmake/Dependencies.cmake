@@ -1,0 +1,13 @@
+# Every library comes from Debian's packages (scripts/setup installs them); nothing is
+# downloaded at build time.
+find_package(PkgConfig REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(SDL2 REQUIRED CONFIG)
+find_package(glm REQUIRED CONFIG)
+find_package(nlohmann_json 3.11 REQUIRED CONFIG)
+if(TARNQUIL_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(TARNQUIL_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,189 @@
+// The engine instance: the object and component tables, the clock, the routine scheduler, the
+// settings store, input and random numbers, and the frame loop that drives them in the order
+// ARCHITECTURE.md gives. One engine exists at a time; host/ functions reach it through
+// Engine::get(). Services added by later layers (physics, navigation, rendering, audio) plug
+// into the frame through engine::Service.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/ComponentTable.h"
+#include "engine/core/FailureLog.h"
+#include "engine/core/ObjectTable.h"
+#include "engine/core/Random.h"
+#include "engine/core/Routines.h"
+
+namespace engine {
+
+class SettingsStore;
+class Input;
+class Templates;
+
+struct SceneSettings {
+  float physicsStep = 0.02f;  // game seconds per physics step
+  glm::vec3 gravity{0.0f, -9.81f, 0.0f};  // m/s²
+};
+
+struct Clock {
+  double realDelta = 0;   // s, this frame, capped
+  double frameTime = 0;   // game s, this frame
+  double gameTime = 0;    // game s since start
+  double realTime = 0;    // s since start
+  double physicsTime = 0; // game s the physics clock has reached
+  float timeScale = 1;    // last written
+  float frameScale = 1;   // the one this frame runs at
+  float physicsStep = 0.02f;
+  long frame = 0;
+  long physicsSteps = 0;
+  bool inPhysics = false;
+  bool inEndOfFrame = false;
+};
+
+// A part of the engine with its own work in the frame. Every method has an empty default.
+class Service {
+ public:
+  virtual ~Service() = default;
+  // Input step, after the devices were read (pointer events for widgets).
+  virtual void afterInput() {}
+  // One world step of `step` game seconds, then contact reports.
+  virtual void stepWorld(float step) {}
+  virtual void reportContacts() {}
+  // Navigation agents, animators, the audio listener, widget layout.
+  virtual void lateFrame() {}
+  virtual void render() {}
+  // An object is about to be removed (its components still resolve).
+  virtual void objectRemoved(host::Object object) {}
+  // A scene has been loaded and its creation hooks have run.
+  virtual void sceneLoaded() {}
+};
+
+struct EngineOptions {
+  std::filesystem::path assets;     // empty: engine::paths::defaultAssetsFolder()
+  std::filesystem::path storeFile;  // empty: SettingsStore::defaultPath()
+  std::uint32_t seed = 1;
+  bool mobile = false;
+  bool dev = false;
+};
+
+class Engine {
+ public:
+  static constexpr double kMaxRealDelta = 1.0 / 3.0;
+
+  explicit Engine(EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine, or nullptr / std::logic_error when none exists.
+  static Engine* current();
+  static Engine& get();
+
+  // Loads a scene at once (outside a frame). On failure the current scene stays and `error`
+  // holds "path:line:column: reason".
+  bool loadScene(std::string_view name, std::string* error = nullptr);
+  // One frame of `realDelta` wall seconds (capped at 1/3 s).
+  void runFrame(double realDelta);
+
+  // The input step calls this between reading the devices and latching (the runner's script).
+  void setInputFeeder(std::function<void(long frame)> feeder) { inputFeeder_ = std::move(feeder); }
+  void addService(Service* service);
+  void removeService(Service* service);
+
+  // Objects.
+  host::Object createObject(std::string_view name, host::Object parent, Realm realm = Realm::Scene);
+  void setActive(host::Object object, bool active);
+  void setParent(host::Object object, host::Object parent, bool keepWorldPose);
+  host::Component& addComponent(host::Object object, const host::KindInfo& kind);
+  // Removes now (handles are none on return), at the end of the frame, or after game seconds.
+  void removeNow(host::Object object);
+  void removeLater(host::Object object, double delaySeconds);
+  void keepAcrossLoads(host::Object object);
+  void requestScene(std::string_view name) { pendingScene_ = std::string(name); }
+  // Deep copy of a tree (a template's prototype or a live object), made in `realm` without any
+  // hook: objects, components and fields, with references into the tree remapped to the copy.
+  host::Object copyTree(host::Object source, host::Object parent, Realm realm);
+  // copyTree into the scene, placed, then started (onCreate runs before this returns).
+  host::Object instantiate(host::Object source, host::Object parent, const glm::vec3* position,
+                           const glm::quat* rotation);
+  // Puts every component of the tree on its hook lists and runs onCreate where due, in order.
+  void activateTree(host::Object root);
+
+  // Runs one hook or routine step inside the failure containment.
+  template <class F>
+  void contain(host::Component& component, const char* hook, F&& call) {
+    try {
+      call();
+    } catch (...) {
+      reportFailure(component, hook, std::current_exception());
+    }
+  }
+  void reportFailure(host::Component& component, const char* hook, std::exception_ptr failure);
+
+  ObjectTable& objects() { return objects_; }
+  ComponentTable& components() { return components_; }
+  Routines& routines() { return routines_; }
+  RoutineClock routineClock() const;
+  Clock& clock() { return clock_; }
+  const Clock& clock() const { return clock_; }
+  SettingsStore& store() { return *store_; }
+  Input& input() { return *input_; }
+  Random& random() { return random_; }
+  Templates& templates() { return *templates_; }
+  FailureLog& failures() { return failures_; }
+  const SceneSettings& sceneSettings() const { return sceneSettings_; }
+  const std::string& sceneName() const { return sceneName_; }
+  const EngineOptions& options() const { return options_; }
+  const std::filesystem::path& assetsFolder() const { return options_.assets; }
+
+  // Used by the scene loader once a new scene is built and wired.
+  void replaceScene(std::string name, const SceneSettings& settings,
+                    const std::vector<host::Object>& newRoots);
+  // Removes a tree without running any hook (a scene that failed to load).
+  void discardTree(host::Object root);
+
+ private:
+  void inputStep();
+  void firstFrames();
+  void physicsSteps();
+  template <class Call>
+  void dispatch(HookList list, const char* hook, const Call& call);
+  bool runsHooks(const host::Component& component) const;
+  void removalsAndSceneLoad();
+  void removeTree(std::uint32_t index);
+
+  EngineOptions options_;
+  ObjectTable objects_;
+  ComponentTable components_;
+  FailureLog failures_;
+  Routines routines_;
+  Clock clock_;
+  Random random_;
+  SceneSettings sceneSettings_;
+  std::string sceneName_;
+  std::optional<std::string> pendingScene_;
+  std::unique_ptr<SettingsStore> store_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<Templates> templates_;
+  std::vector<Service*> services_;
+  std::function<void(long)> inputFeeder_;
+  struct PendingRemoval {
+    host::Object object;
+    double due;  // game time
+  };
+  std::vector<PendingRemoval> removals_;
+  std::vector<host::Component*> dispatchBuffer_;
+  std::vector<host::Component*> waitingBuffer_;
+  std::vector<std::uint32_t> treeBuffer_;
+};
+
+}  // namespace engine

@@ -1,0 +1,161 @@
+// The engine's input state behind host::input. Sources feed it during the input step — devices
+// (keyboard and mouse through SDL), the headless runner's script, on-screen controls — and
+// latch() then turns everything fed so far into one state per key and per name, with pressed
+// and released edges against the previous frame. Every query until the next input step reads
+// that latched state, so all components of a frame agree.
+//
+// Each source's holds are kept apart: a key up from the script never releases a key the
+// keyboard holds, and a lost window focus releases only the devices. A press that comes and
+// goes inside one frame still counts as held for that frame, so a quick click is never lost.
+//
+// Names are slots of the process-wide NameTable. Bindings map keys, key pairs and mouse motion
+// onto names; the desktop ones are built in and a name with no binding is fed only by name.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/input/NameTable.h"
+#include "host/Key.h"
+
+namespace engine {
+
+enum class InputSource : std::uint8_t {
+  Device,    // keyboard and mouse, through the SDL translation
+  Script,    // the headless runner's input script
+  Controls,  // on-screen controls (mobile joystick and buttons)
+  // A gamepad becomes one more source here: it feeds names with hold/release/setAxis (sticks
+  // as axes, buttons as holds), with its own button → name table beside the desktop bindings.
+};
+inline constexpr std::size_t kInputSourceCount = 3;
+
+enum class MouseAxis : std::uint8_t { X, Y };
+
+class Input {
+ public:
+  // Mouse axes move by this much per pixel of motion.
+  static constexpr float kMouseAxisPerPixel = 0.1f;
+
+  // Starts with the desktop bindings (bindDesktopDefaults) and nothing held.
+  Input();
+
+  // --- Frame protocol: beginFrame(), then the sources feed, then latch().
+
+  // Forgets this frame's edges, mouse motion and short presses, ready for new events.
+  void beginFrame();
+  // Computes every key's and name's state from all sources, and the edges against the previous
+  // latch.
+  void latch();
+
+  // --- Bindings. They take effect at the next latch(); a name may have any number of them.
+
+  // The name is held while the key is.
+  void bindButton(NameId name, host::Key key);
+  // The name's axis is +1 while a positive key is held, −1 while a negative one is, 0 when keys
+  // of both directions (or none) are held. Key::None leaves that direction unbound.
+  void bindAxisKeys(NameId name, host::Key positive, host::Key negative);
+  // The name's axis is this frame's mouse motion along the axis (+ right, + up) × perPixel.
+  void bindMouseAxis(NameId name, MouseAxis axis, float perPixel);
+  void clearBindings();
+  // "Horizontal", "Vertical", "Mouse X", "Mouse Y", "Fire1", "Fire2", "Jump", "Cancel",
+  // "Mlista", "Sprint", "Crouch" (see host/Input.h for the keys).
+  void bindDesktopDefaults();
+
+  // --- Feeding keys and the mouse. Key::None is ignored; an invalid key is logged and ignored.
+
+  void keyDown(host::Key key, InputSource source = InputSource::Device);
+  void keyUp(host::Key key, InputSource source = InputSource::Device);
+  // Mouse motion in pixels, +x right, +y up; adds up until the next beginFrame().
+  void addMouse(float dx, float dy);
+  // Window pixels, origin bottom-left.
+  void setPointerPosition(glm::vec2 position);
+  // Lets go of every key, mouse button, name and axis the source holds.
+  void releaseAll(InputSource source = InputSource::Device);
+
+  // --- Feeding names. An id the name table never gave out is logged and ignored.
+
+  // Down until release(name) from the same source.
+  void hold(NameId name, InputSource source = InputSource::Script);
+  void release(NameId name, InputSource source = InputSource::Script);
+  // Down for this frame only: pressed and held at the next latch, released at the one after.
+  void tap(NameId name);
+  // Kept until changed (0 stops feeding). A value that is not finite is logged and ignored.
+  void setAxis(NameId name, float value, InputSource source = InputSource::Script);
+
+  // --- Latched state; host::input forwards to these one by one.
+
+  bool held(NameId name) const { return name < names_.size() && names_[name].held; }
+  bool pressed(NameId name) const { return name < names_.size() && names_[name].pressed; }
+  bool released(NameId name) const { return name < names_.size() && names_[name].released; }
+  float axis(NameId name) const { return name < names_.size() ? names_[name].axis : 0.0f; }
+  bool keyHeld(host::Key key) const { return validKey(key) && keys_[index(key)].held; }
+  bool keyPressed(host::Key key) const { return validKey(key) && keys_[index(key)].pressed; }
+  bool keyReleased(host::Key key) const { return validKey(key) && keys_[index(key)].released; }
+  bool anyKeyPressed() const { return anyKeyPressed_; }
+  bool anyKeyHeld() const { return anyKeyHeld_; }
+  glm::vec2 mouseDelta() const { return mouseDelta_; }
+  glm::vec2 pointerPosition() const { return pointer_; }
+  bool pointerHeld() const { return keyHeld(host::Key::Mouse0); }
+
+ private:
+  struct KeyState {
+    std::uint8_t heldBy = 0;  // one bit per InputSource
+    bool wentDown = false;    // went down since beginFrame(), even if it came up again
+    bool held = false;        // latched
+    bool pressed = false;
+    bool released = false;
+  };
+
+  struct NameState {
+    std::uint8_t heldBy = 0;
+    bool wentDown = false;
+    std::array<float, kInputSourceCount> axisBy{};
+    // What the bindings give, recomputed in every latch().
+    bool boundHeld = false;
+    bool boundPositive = false;
+    bool boundNegative = false;
+    float boundMouse = 0.0f;
+    // Latched.
+    bool held = false;
+    bool pressed = false;
+    bool released = false;
+    float axis = 0.0f;
+  };
+
+  enum class BindingKind : std::uint8_t { Button, AxisPositive, AxisNegative, Mouse };
+
+  struct Binding {
+    NameId name;
+    BindingKind kind;
+    host::Key key = host::Key::None;  // Button and the two axis kinds
+    MouseAxis mouseAxis = MouseAxis::X;
+    float perPixel = 0.0f;
+  };
+
+  static constexpr std::size_t index(host::Key key) { return static_cast<std::size_t>(key); }
+  static constexpr bool validKey(host::Key key) { return index(key) < host::kKeyCount; }
+  static constexpr std::uint8_t bit(InputSource source) {
+    return static_cast<std::uint8_t>(1u << static_cast<unsigned>(source));
+  }
+  // The key's state, or nullptr (after a warning for an invalid key) when it cannot be fed.
+  KeyState* feedableKey(host::Key key, const char* what);
+  // The name's state, grown to the table's size, or nullptr (after a warning) for a bad id.
+  NameState* feedableName(NameId name, const char* what);
+  void addBinding(Binding binding);
+
+  std::array<KeyState, host::kKeyCount> keys_{};
+  std::vector<NameState> names_;
+  std::vector<Binding> bindings_;
+  glm::vec2 pendingMouse_{0.0f};
+  glm::vec2 mouseDelta_{0.0f};
+  glm::vec2 pendingPointer_{0.0f};
+  glm::vec2 pointer_{0.0f};
+  bool anyKeyPressed_ = false;
+  bool anyKeyHeld_ = false;
+};
+
+}  // namespace engine
