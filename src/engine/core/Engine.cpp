@@ -113,6 +113,7 @@ bool Engine::runsHooks(const host::Component& component) const {
 
 void Engine::firstFrames() {
   auto& list = components_.list(HookList::FirstFrame);
+  dispatchBuffer_.clear();
   dispatchBuffer_.swap(list);  // components created during this pass land in `list`
   waitingBuffer_.clear();
   for (host::Component* c : dispatchBuffer_) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/ComponentTable.h"
@@ -65,6 +66,12 @@ class Service {
   virtual void objectRemoved(host::Object object) {}
   // A scene has been loaded and its creation hooks have run.
   virtual void sceneLoaded() {}
+  // The headless runner's pointer click on a widget and slider move; true when this service
+  // owns the object's widget and handled it.
+  virtual bool scriptClick(host::Object object) { return false; }
+  virtual bool scriptSlider(host::Object object, float value) { return false; }
+  // Extra entries of an object in the runner's dump ("text" of a label …).
+  virtual void describe(host::Object object, nlohmann::json& entry) {}
 };
 
 struct EngineOptions {
@@ -97,6 +104,7 @@ class Engine {
   // The input step calls this between reading the devices and latching (the runner's script).
   void setInputFeeder(std::function<void(long frame)> feeder) { inputFeeder_ = std::move(feeder); }
   void addService(Service* service);
+  const std::vector<Service*>& services() const { return services_; }
   void removeService(Service* service);
 
   // Objects.

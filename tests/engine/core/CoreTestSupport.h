@@ -1,0 +1,121 @@
+// Shared pieces of the core tests: an engine on a temporary store with the core fixtures as its
+// assets folder, and a few small component kinds that record what happens to them.
+#pragma once
+
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/platform/Log.h"
+#include "host/Component.h"
+#include "host/Registry.h"
+#include "host/Scene.h"
+#include "host/Time.h"
+
+namespace coretest {
+
+// Every hook call of every Recorder, in order: "name:hook".
+inline std::vector<std::string>& events() {
+  static std::vector<std::string> list;
+  return list;
+}
+
+class Recorder : public host::Component {
+ public:
+  std::string label = "r";
+  bool throwInFrame = false;
+  int frames = 0;
+  int physicsSteps = 0;
+
+  static void fields(host::Fields<Recorder>& f) {
+    f("label", &Recorder::label)("throwInFrame", &Recorder::throwInFrame);
+  }
+  void onCreate() override { events().push_back(label + ":create"); }
+  void onFirstFrame() override { events().push_back(label + ":first"); }
+  void onFrame() override {
+    ++frames;
+    events().push_back(label + ":frame");
+    if (throwInFrame) throw std::runtime_error("boom");
+  }
+  void onPhysicsStep() override {
+    ++physicsSteps;
+    events().push_back(label + ":physics");
+  }
+};
+
+// A kind with references of every sort, for the loader and copy tests.
+class Linker : public host::Component {
+ public:
+  host::Object target;
+  host::Ref<Recorder> recorder;
+  host::Template spawn;
+  host::Asset picture;
+  std::vector<host::Object> list;
+  std::array<float, 2> pair{0, 0};
+  int count = 0;
+  float speed = 1.5f;
+  glm::vec3 offset{0};
+  host::Key key = host::Key::None;
+
+  static void fields(host::Fields<Linker>& f) {
+    f("target", &Linker::target)("recorder", &Linker::recorder)("spawn", &Linker::spawn);
+    f("picture", &Linker::picture)("list", &Linker::list)("pair", &Linker::pair);
+    f("count", &Linker::count)("speed", &Linker::speed)("offset", &Linker::offset);
+    f("key", &Linker::key);
+  }
+};
+
+inline void registerTestKinds() {
+  host::registry().component<Recorder>("Recorder").component<Linker>("Linker");
+}
+
+inline std::filesystem::path fixtures() { return std::filesystem::path(TARNQUIL_FIXTURES) / "core"; }
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerTestKinds();
+    events().clear();
+    engine::Log::instance().clear();
+    storeDir_ = std::filesystem::temp_directory_path() /
+                ("tarnquil-core-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(storeDir_);
+    engine::EngineOptions options;
+    options.assets = fixtures();
+    options.storeFile = storeDir_ / "settings.db";
+    engine_ = std::make_unique<engine::Engine>(options);
+  }
+  void TearDown() override {
+    engine_.reset();
+    std::filesystem::remove_all(storeDir_);
+  }
+
+  engine::Engine& engine() { return *engine_; }
+  void frames(int n, double dt = 1.0 / 120) {
+    for (int i = 0; i < n; ++i) engine_->runFrame(dt);
+  }
+  template <class T>
+  T& add(host::Object object, std::string_view kind) {
+    return static_cast<T&>(engine_->addComponent(object, *host::registry().findKind(kind)));
+  }
+  int logLinesContaining(std::string_view text) const {
+    int n = 0;
+    for (const auto& line : engine::Log::instance().lines())
+      if (line.text.find(text) != std::string::npos) ++n;
+    return n;
+  }
+
+ private:
+  std::filesystem::path storeDir_;
+  std::unique_ptr<engine::Engine> engine_;
+};
+
+}  // namespace coretest
