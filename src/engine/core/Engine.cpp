@@ -157,7 +157,7 @@ void Engine::physicsSteps() {
 void Engine::removalsAndSceneLoad() {
   if (!removals_.empty()) {
     std::vector<PendingRemoval> due;
-    auto notDue = [&](const PendingRemoval& r) { return r.due > clock_.gameTime + 1e-9; };
+    auto notDue = [&](const PendingRemoval& r) { return r.due > clock_.gameTime + 1e-6; };
     auto split = std::stable_partition(removals_.begin(), removals_.end(), notDue);
     due.assign(split, removals_.end());
     removals_.erase(split, removals_.end());

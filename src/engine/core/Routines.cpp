@@ -5,9 +5,9 @@
 namespace engine {
 
 namespace {
-// Game and real clocks are sums of many small deltas; a wait of exactly 1 s after 120 frames of
-// 1/120 s must not miss its frame by a rounding error.
-constexpr double kTimeEpsilon = 1e-9;
+// Game and real clocks are sums of many small deltas and waits are given as floats (0.1f is
+// 0.1000000015); a wait of 0.1 s after ten frames of 0.01 s must not miss its frame by that.
+constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
 Routines::~Routines() { clear(); }
