@@ -214,15 +214,16 @@ host::Object Engine::copyTree(host::Object source, host::Object parent, Realm re
   };
   std::vector<Pair> pairs;
   for (std::uint32_t index : tree) {
-    const ObjectData& from = objects_.slot(index);
-    const auto parentIt = remap.objects.find(from.parent);
+    // Copy what is needed first: creating an object may move the table.
+    const std::string name = objects_.slot(index).name;
+    const auto parentIt = remap.objects.find(objects_.slot(index).parent);
     const host::Object copyParent =
         index == source.index() ? parent : parentIt != remap.objects.end() ? parentIt->second
                                                                            : host::Object{};
-    host::Object made = objects_.create(from.name, realm);
+    host::Object made = objects_.create(name, realm);
     if (copyParent.generation() != 0) objects_.setParent(made, copyParent, false);
     ObjectData& to = objects_.get(made);
-    const ObjectData& original = objects_.slot(index);  // `from` may have moved with the table
+    const ObjectData& original = objects_.slot(index);
     to.tag = original.tag;
     to.localPosition = original.localPosition;
     to.localRotation = original.localRotation;

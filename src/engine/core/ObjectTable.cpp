@@ -48,7 +48,8 @@ glm::vec3 eulerFromQuat(glm::quat rotation) {
           wrapDegrees(glm::degrees(roll))};
 }
 
-host::Object ObjectTable::create(std::string_view name, Realm realm) {
+host::Object ObjectTable::create(std::string_view nameView, Realm realm) {
+  std::string name(nameView);  // the view may point into a slot that the table is about to move
   std::uint32_t index;
   if (!freeSlots_.empty()) {
     index = freeSlots_.back();
@@ -63,7 +64,7 @@ host::Object ObjectTable::create(std::string_view name, Realm realm) {
   data.generation = generation;
   data.alive = true;
   data.realm = realm;
-  data.name = std::string(name);
+  data.name = std::move(name);
   roots_.push_back(index);
   return handle(index);
 }

@@ -22,13 +22,17 @@ struct Failure {
   std::string reason;
 };
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool isWordChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_';
 }
 
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool isContinuation(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -143,10 +147,16 @@ class Parser {
     return "U+" + hex(codePoint, codePoint > 0xFFFF ? 6 : 4);
   }
 
+  // \n, \r\n (counted at its \n) and a lone \r each end a line.
+  bool endsLine(std::size_t i) const {
+    return text_[i] == '\n' ||
+           (text_[i] == '\r' && (i + 1 == text_.size() || text_[i + 1] != '\n'));
+  }
+
   void skipWhitespace() {
     while (!atEnd()) {
       char c = text_[pos_];
-      if (c == '\n' || (c == '\r' && (pos_ + 1 == text_.size() || text_[pos_ + 1] != '\n'))) {
+      if (endsLine(pos_)) {
         ++line_;
         lineStart_ = columnOffset_ = pos_ + 1;
         column_ = 1;
@@ -164,8 +174,7 @@ class Parser {
       int line = 1;
       std::size_t lineStart = begin_;
       for (std::size_t i = begin_; i < offset; ++i) {
-        char c = text_[i];
-        if (c == '\n' || (c == '\r' && (i + 1 == text_.size() || text_[i + 1] != '\n'))) {
+        if (endsLine(i)) {
           ++line;
           lineStart = i + 1;
         }
@@ -195,14 +204,26 @@ class Parser {
     value.position_ = positionAt(pos_);
     char c = text_[pos_];
     switch (c) {
-      case '{': value.data_ = parseObject(depth + 1); break;
-      case '[': value.data_ = parseArray(depth + 1); break;
-      case '"': value.data_ = parseString(); break;
-      case '-': value.data_ = parseNumber(); break;
-      case '+': fail(pos_, "numbers cannot start with '+'");
-      case '.': fail(pos_, "numbers need a digit before the decimal point");
-      case '\'': fail(pos_, "strings must be in double quotes");
-      case '/': fail(pos_, "comments are not allowed in JSON");
+      case '{':
+        value.data_ = parseObject(depth + 1);
+        break;
+      case '[':
+        value.data_ = parseArray(depth + 1);
+        break;
+      case '"':
+        value.data_ = parseString();
+        break;
+      case '-':
+        value.data_ = parseNumber();
+        break;
+      case '+':
+        fail(pos_, "numbers cannot start with '+'");
+      case '.':
+        fail(pos_, "numbers need a digit before the decimal point");
+      case '\'':
+        fail(pos_, "strings must be in double quotes");
+      case '/':
+        fail(pos_, "comments are not allowed in JSON");
       default:
         if (isDigit(c)) {
           value.data_ = parseNumber();
@@ -229,8 +250,7 @@ class Parser {
 
   void checkDepth(int depth) {
     if (depth > kMaxDepth) {
-      fail(pos_, "arrays and objects nested deeper than " + std::to_string(kMaxDepth) +
-                     " levels");
+      fail(pos_, "arrays and objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
     }
   }
 
@@ -390,15 +410,32 @@ class Parser {
     char c = text_[escape + 1];
     pos_ += 2;
     switch (c) {
-      case '"': out.push_back('"'); return;
-      case '\\': out.push_back('\\'); return;
-      case '/': out.push_back('/'); return;
-      case 'b': out.push_back('\b'); return;
-      case 'f': out.push_back('\f'); return;
-      case 'n': out.push_back('\n'); return;
-      case 'r': out.push_back('\r'); return;
-      case 't': out.push_back('\t'); return;
-      case 'u': break;
+      case '"':
+        out.push_back('"');
+        return;
+      case '\\':
+        out.push_back('\\');
+        return;
+      case '/':
+        out.push_back('/');
+        return;
+      case 'b':
+        out.push_back('\b');
+        return;
+      case 'f':
+        out.push_back('\f');
+        return;
+      case 'n':
+        out.push_back('\n');
+        return;
+      case 'r':
+        out.push_back('\r');
+        return;
+      case 't':
+        out.push_back('\t');
+        return;
+      case 'u':
+        break;
       default:
         if (c > 0x20 && c < 0x7F) fail(escape, std::string("invalid escape '\\") + c + "'");
         fail(escape, "invalid escape: '\\' followed by " + describe(escape + 1));
@@ -497,8 +534,8 @@ class Parser {
     constexpr std::uint64_t kInt64Max = 9'223'372'036'854'775'807ULL;
     if (magnitude > kInt64Max + (negative ? 1 : 0)) return number;
     number.integral = true;
-    number.integer = negative ? static_cast<std::int64_t>(0 - magnitude)
-                              : static_cast<std::int64_t>(magnitude);
+    number.integer =
+        negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
     return number;
   }
 
@@ -528,7 +565,9 @@ const ParseError& Document::error() const {
   return error != nullptr ? *error : kNone;
 }
 
-Document parse(std::string_view text) { return Parser(text).run(); }
+Document parse(std::string_view text) {
+  return Parser(text).run();
+}
 
 Document loadFile(const std::filesystem::path& path) {
   auto systemReason = [](int code) {
@@ -561,11 +600,21 @@ std::string quote(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
           out += "\\u" + hex(static_cast<unsigned char>(c), 4);

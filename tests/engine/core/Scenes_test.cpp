@@ -1,0 +1,128 @@
+// Scene and template files: fields and references set through the kinds' field lists, template
+// copies remapped into themselves, and every fault refused with path:line:column.
+#include "CoreTestSupport.h"
+#include "engine/core/ObjectTable.h"
+
+namespace coretest {
+namespace {
+
+class ScenesTest : public EngineTest {};
+
+TEST_F(ScenesTest, ASceneSetsFieldsAndWiresReferencesBeforeAnyHook) {
+  std::string error;
+  ASSERT_TRUE(engine().loadScene("wired", &error)) << error;
+  host::Object boss = host::scene::find("Boss");
+  host::Object minion = host::scene::find("Minion");
+  ASSERT_TRUE(boss && minion);
+  EXPECT_EQ(boss.tag(), "Enemy");
+  EXPECT_NEAR(boss.position().x, 10, 1e-5);
+  EXPECT_NEAR(boss.forward().x, 1, 1e-5);  // yaw 90 turns forward to +x
+  EXPECT_NEAR(boss.findChild("Eye").position().y, 1, 1e-5);
+
+  auto& linker = boss.component<Linker>();
+  EXPECT_TRUE(linker.target == minion);
+  EXPECT_EQ(linker.recorder.get(), &minion.component<Recorder>());
+  ASSERT_TRUE(linker.spawn);
+  EXPECT_EQ(linker.spawn.name(), "Crate");
+  EXPECT_EQ(linker.picture.path(), "pictures/dot.png");
+  ASSERT_EQ(linker.list.size(), 2u);
+  EXPECT_TRUE(linker.list[0] == boss);
+  EXPECT_EQ(linker.pair[1], 2.5f);
+  EXPECT_EQ(linker.count, 7);
+  EXPECT_EQ(linker.speed, 3.0f);
+  EXPECT_EQ(linker.key, host::Key::LeftShift);
+  EXPECT_EQ(host::scene::currentName(), "wired");
+
+  // Creation hooks in file order: the boss tree has none; the minion, then the placed crate.
+  EXPECT_EQ(events(), (std::vector<std::string>{"minion:create", "crate:create"}));
+  // The template's prototype is never found and never runs.
+  EXPECT_FALSE(host::scene::find("Crate"));
+  frames(1);
+  EXPECT_EQ(std::count(events().begin(), events().end(), "crate:first"), 1);
+}
+
+TEST_F(ScenesTest, ACopyPointsIntoItselfAndKeepsOutsideReferences) {
+  ASSERT_TRUE(engine().loadScene("wired"));
+  host::Object placed = host::scene::find("PlacedCrate");
+  ASSERT_TRUE(placed);
+  auto& placedLinker = placed.component<Linker>();
+  host::Object placedLid = placed.findChild("Lid");
+  EXPECT_TRUE(placedLinker.target == placedLid);
+  EXPECT_EQ(placedLinker.recorder.get(), &placed.component<Recorder>());
+  EXPECT_TRUE(placedLinker.list[0] == placed);
+  EXPECT_TRUE(placedLinker.spawn == host::scene::find("Boss").component<Linker>().spawn);
+
+  // A copy of a live object: the reference to the outside minion stays, the one to its own
+  // child moves into the copy.
+  host::Object boss = host::scene::find("Boss");
+  auto& bossLinker = boss.component<Linker>();
+  bossLinker.target = boss.findChild("Eye");
+  const glm::vec3 where{0, 0, 20};
+  host::Object copy = host::scene::instantiate(boss, where, glm::quat(1, 0, 0, 0));
+  auto& copyLinker = copy.component<Linker>();
+  EXPECT_TRUE(copyLinker.target == copy.findChild("Eye"));
+  EXPECT_FALSE(copyLinker.target == boss.findChild("Eye"));
+  EXPECT_EQ(copyLinker.recorder.get(), &host::scene::find("Minion").component<Recorder>());
+  EXPECT_TRUE(copyLinker.list[0] == copy);
+  EXPECT_TRUE(copyLinker.list[1] == host::scene::find("Minion"));
+  EXPECT_EQ(copyLinker.count, 7);
+  EXPECT_NEAR(glm::distance(copy.position(), where), 0, 1e-5);
+
+  // Copies of a template at a position and under a parent.
+  host::Object a = host::scene::instantiate(bossLinker.spawn, {5, 0, 0}, glm::quat(1, 0, 0, 0));
+  host::Object b = host::scene::instantiate(bossLinker.spawn, boss);
+  EXPECT_TRUE(a.component<Linker>().target == a.findChild("Lid"));
+  EXPECT_TRUE(b.parent() == boss);
+  EXPECT_TRUE(b.component<Linker>().target == b.findChild("Lid"));
+  EXPECT_NEAR(b.position().x, 10, 1e-5);
+}
+
+TEST_F(ScenesTest, FaultsAreRefusedWithFileLineAndColumn) {
+  struct Case {
+    const char* scene;
+    const char* where;   // file:line:column, the file relative to the fixtures
+    const char* reason;  // a word of the reason
+  };
+  const Case cases[] = {
+      {"bad_json", "scenes/bad_json.json:3:5", "expected ',' or ']'"},
+      {"bad_kind", "scenes/bad_kind.json:3:33", "unknown component kind \"Plyer\""},
+      {"bad_field", "scenes/bad_field.json:4:11", "unknown field \"sped\" for Linker"},
+      {"bad_reference", "scenes/bad_reference.json:2:66", "no object with id \"nobody\""},
+      {"bad_type", "scenes/bad_type.json:2:65", "whole number"},
+      {"bad_template", "templates/Broken.json:2:50", "expected a string"},
+      {"bad_asset", "scenes/bad_asset.json:2:67", "inside the assets folder"},
+      {"missing", "scenes/missing.json", "cannot open"},
+  };
+  ASSERT_TRUE(engine().loadScene("keep"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    std::string error;
+    EXPECT_FALSE(engine().loadScene(c.scene, &error));
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_NE(error.find((fixtures() / c.where).string()), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    // Nothing of the refused file stays; the current scene does.
+    EXPECT_EQ(host::scene::currentName(), "keep");
+    EXPECT_TRUE(host::scene::find("Plain"));
+    EXPECT_FALSE(host::scene::find("A"));
+  }
+  std::string error;
+  EXPECT_FALSE(engine().loadScene("../escape", &error));
+  EXPECT_NE(error.find("invalid scene name"), std::string::npos);
+}
+
+TEST_F(ScenesTest, ARequestedLoadHappensAtTheEndOfTheFrameAndAFailedOneKeepsTheScene) {
+  ASSERT_TRUE(engine().loadScene("keep"));
+  host::scene::load("second");
+  EXPECT_TRUE(host::scene::find("Plain"));
+  frames(1);
+  EXPECT_FALSE(host::scene::find("Plain"));
+  EXPECT_TRUE(host::scene::find("Second"));
+  host::scene::load("bad_kind");
+  frames(1);
+  EXPECT_TRUE(host::scene::find("Second"));
+  EXPECT_EQ(logLinesContaining("cannot load scene \"bad_kind\""), 1);
+}
+
+}  // namespace
+}  // namespace coretest
