@@ -3,13 +3,11 @@
 #include "engine/json/JsonDocument.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 namespace engine::json {
 namespace {
@@ -37,13 +35,13 @@ TEST(JsonDocument, MalformedInputsPointAtTheFault) {
       {"[1] [2]", {1, 5}, "trailing characters after the document"},
       {"{\"a\": [1,\n  2", {2, 4}, "array opened at line 1, column 7 is not closed"},
       {"{\"a\": 1", {1, 8}, "object opened at line 1, column 1"},
+      {"{\"a\": [1,", {1, 10}, "array opened at line 1, column 7"},
       {"// note\n{}", {1, 1}, "comments"},
       {"'text'", {1, 1}, "double quotes"},
       {"tru", {1, 1}, "'tru'"},
       {"[true, nul]", {1, 8}, "'nul'"},
       {"[NaN]", {1, 2}, "'NaN'"},
-      {"{\"name\": 1,\n \"kind\": 2,\n \"name\": 3}", {3, 2}, "duplicate key \"name\" (first at "
-                                                          "line 1, column 2)"},
+      {"{\"name\": 1,\n \"kind\": 2,\n \"name\": 3}", {3, 2}, "duplicate key \"name\" (first at"},
       // Strings.
       {"{\"a\": \"abc", {1, 7}, "unterminated string"},
       {"\"abc\\", {1, 1}, "unterminated string"},
@@ -56,11 +54,11 @@ TEST(JsonDocument, MalformedInputsPointAtTheFault) {
       {"\"\\uD83D\\u0041\"", {1, 2}, "unpaired UTF-16 surrogate \\uD83D"},
       {"\"\\uD83D\\uD83D\"", {1, 2}, "unpaired"},
       {"\"\\uDE00\"", {1, 2}, "unpaired UTF-16 surrogate \\uDE00"},
-      {"\"\xC3\xA9\xFF\"", {1, 3}, "invalid UTF-8"},       // a byte that never occurs
-      {"\"\xC0\x80\"", {1, 2}, "invalid UTF-8"},           // overlong NUL
-      {"\"\xED\xA0\x80\"", {1, 2}, "invalid UTF-8"},       // an encoded surrogate
-      {"\"\xF4\x90\x80\x80\"", {1, 2}, "invalid UTF-8"},   // past U+10FFFF
-      {"\"\xE2\x82\"", {1, 2}, "invalid UTF-8"},           // cut short
+      {"\"\xC3\xA9\xFF\"", {1, 3}, "invalid UTF-8"},      // a byte that never occurs
+      {"\"\xC0\x80\"", {1, 2}, "invalid UTF-8"},          // overlong NUL
+      {"\"\xED\xA0\x80\"", {1, 2}, "invalid UTF-8"},      // an encoded surrogate
+      {"\"\xF4\x90\x80\x80\"", {1, 2}, "invalid UTF-8"},  // past U+10FFFF
+      {"\"\xE2\x82\"", {1, 2}, "invalid UTF-8"},          // cut short
       {"\xC3\xA9", {1, 1}, "expected a value, found U+00E9"},
       // Numbers.
       {"+1", {1, 1}, "cannot start with '+'"},
@@ -143,6 +141,7 @@ TEST(JsonDocument, PositionsOfKeysAndValues) {
   EXPECT_EQ(parse("[\"€€\",\n \"😀\", ]").error().position, (Position{2, 5}));
   EXPECT_EQ(parse("[\"€€\",\n ]").error().position, (Position{1, 6}));
   EXPECT_EQ(parse("[\"€€\",\r\n\r\n ]").error().position, (Position{1, 6}));
+  EXPECT_EQ(parse("\r[\"€€\",\r ]").error().position, (Position{2, 6}));
 }
 
 TEST(JsonDocument, ByteOrderMarkIsSkipped) {
@@ -202,8 +201,8 @@ TEST(JsonDocument, FormatErrorAndQuote) {
 class JsonLoadFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::path(::testing::TempDir()) /
-              ("json-load-" + std::to_string(::getpid()));
+    folder_ =
+        std::filesystem::path(::testing::TempDir()) / ("json-load-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }

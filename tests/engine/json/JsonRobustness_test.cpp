@@ -90,8 +90,22 @@ TEST(JsonRobustness, RandomBytes) {
 
 TEST(JsonRobustness, MutatedScene) {
   const std::string scene = kScene;
-  const std::string pieces[] = {"{",  "}",  "[",  "]",  ",",      ":",     "\"",   "\\",
-                                "\\u", "\n", "\r", "\t", "\\uD800", "1e999", "\xC3", "\xF0\x9F",
+  const std::string pieces[] = {"{",
+                                "}",
+                                "[",
+                                "]",
+                                ",",
+                                ":",
+                                "\"",
+                                "\\",
+                                "\\u",
+                                "\n",
+                                "\r",
+                                "\t",
+                                "\\uD800",
+                                "1e999",
+                                "\xC3",
+                                "\xF0\x9F",
                                 std::string(1, '\0')};
   std::mt19937 random(7);
   for (int round = 0; round < 20000; ++round) {
@@ -99,12 +113,18 @@ TEST(JsonRobustness, MutatedScene) {
     for (int edits = 1 + random() % 4; edits > 0; --edits) {
       std::size_t at = random() % (text.size() + 1);
       switch (random() % 5) {
-        case 0: text.erase(at, 1 + random() % 8); break;
-        case 1: text.insert(at, pieces[random() % std::size(pieces)]); break;
+        case 0:
+          text.erase(at, 1 + random() % 8);
+          break;
+        case 1:
+          text.insert(at, pieces[random() % std::size(pieces)]);
+          break;
         case 2:
           if (at < text.size()) text[at] = static_cast<char>(random() % 256);
           break;
-        case 3: text.resize(at); break;  // a file cut short
+        case 3:
+          text.resize(at);
+          break;  // a file cut short
         case 4: {
           if (text.empty()) break;
           std::size_t from = random() % text.size();

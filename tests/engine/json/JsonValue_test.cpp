@@ -26,8 +26,8 @@ TEST(JsonValue, EscapesDecodeToUtf8) {
   } cases[] = {
       {R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t"},
       {R"("\u0041\u00e9\u20AC")", "A\xC3\xA9\xE2\x82\xAC"},
-      {R"("\uD83D\uDE00")", "\xF0\x9F\x98\x80"},        // a surrogate pair
-      {R"("\uDBFF\uDFFF")", "\xF4\x8F\xBF\xBF"},        // the last code point
+      {R"("\uD83D\uDE00")", "\xF0\x9F\x98\x80"},  // a surrogate pair
+      {R"("\uDBFF\uDFFF")", "\xF4\x8F\xBF\xBF"},  // the last code point
       {R"("a\u0000b")", std::string("a\0b", 3)},
       {"\"raw é€😀 kept\"", "raw é€😀 kept"},
       {R"("")", ""},
@@ -121,8 +121,8 @@ TEST(JsonValue, TypeNames) {
   const struct {
     const char* text;
     const char* name;
-  } cases[] = {{"null", "null"},         {"true", "a boolean"}, {"1", "a number"},
-               {"\"s\"", "a string"},    {"[]", "an array"},    {"{}", "an object"}};
+  } cases[] = {{"null", "null"},      {"true", "a boolean"}, {"1", "a number"},
+               {"\"s\"", "a string"}, {"[]", "an array"},    {"{}", "an object"}};
   for (const auto& c : cases) EXPECT_EQ(parseOk(c.text).typeName(), c.name) << c.text;
 }
 
