@@ -301,12 +301,10 @@ void Engine::removeLater(host::Object object, double delaySeconds) {
 }
 
 void Engine::keepAcrossLoads(host::Object object) {
-  std::uint32_t index = objects_.get(object).parent == kNoSlot ? object.index() : kNoSlot;
-  if (index == kNoSlot) {
-    // Only whole trees survive a load: keep the object's root.
-    index = object.index();
-    while (objects_.slot(index).parent != kNoSlot) index = objects_.slot(index).parent;
-  }
+  // Only whole trees survive a load: keep the object's root.
+  std::uint32_t index = object.index();
+  objects_.get(object);
+  while (objects_.slot(index).parent != kNoSlot) index = objects_.slot(index).parent;
   objects_.slot(index).keepAcrossLoads = true;
 }
 

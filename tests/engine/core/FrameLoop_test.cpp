@@ -171,5 +171,40 @@ TEST_F(FrameLoopTest, AComponentRemovedEarlierInAPassIsSkipped) {
   EXPECT_TRUE(second == nullptr);
 }
 
+// Every phase of one frame, seen from a component: first frame, physics step, frame, the
+// routines of the main phase, the end-of-frame routines, and the removal last of all.
+class PhaseWatcher : public host::Component {
+ public:
+  void onFirstFrame() override {
+    events().push_back("first");
+    startRoutine(watch());
+  }
+  void onPhysicsStep() override { events().push_back("physics"); }
+  void onFrame() override { events().push_back("frame"); }
+  host::Routine watch() {
+    while (true) {
+      co_await host::waitPhysicsStep();
+      events().push_back("after physics step");
+      co_await host::waitNextFrame();
+      events().push_back("next frame");
+      co_await host::waitEndOfFrame();
+      events().push_back("end of frame");
+      host::scene::remove(object());
+    }
+  }
+};
+
+TEST_F(FrameLoopTest, OneFrameRunsItsPhasesInOrder) {
+  host::registry().component<PhaseWatcher>("PhaseWatcher");
+  host::Object object = host::scene::create("Watcher");
+  object.addComponent<PhaseWatcher>();
+  frames(1, 0.02);
+  EXPECT_EQ(events(), (Events{"first", "physics", "after physics step", "frame"}));
+  events().clear();
+  frames(1, 0.02);
+  EXPECT_EQ(events(), (Events{"physics", "frame", "next frame", "end of frame"}));
+  EXPECT_FALSE(object.alive());
+}
+
 }  // namespace
 }  // namespace coretest
