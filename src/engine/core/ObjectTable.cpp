@@ -187,7 +187,9 @@ void ObjectTable::setWorldRotation(std::uint32_t index, glm::quat rotation) {
 
 template <class Match>
 host::Object ObjectTable::findActive(const Match& match) const {
-  std::vector<std::uint32_t> stack(roots_.rbegin(), roots_.rend());
+  // Game code looks objects up by name in its frames: reuse one stack instead of allocating.
+  std::vector<std::uint32_t>& stack = searchStack_;
+  stack.assign(roots_.rbegin(), roots_.rend());
   while (!stack.empty()) {
     const std::uint32_t index = stack.back();
     stack.pop_back();

@@ -91,6 +91,7 @@ class ObjectTable {
   std::vector<ObjectData> slots_;
   std::vector<std::uint32_t> freeSlots_;
   std::vector<std::uint32_t> roots_;
+  mutable std::vector<std::uint32_t> searchStack_;
 };
 
 }  // namespace engine
