@@ -272,6 +272,9 @@ struct Damage {
   std::function<bool(const fs::path&)> apply;
 };
 
+// Test names and failure messages show the case's name instead of its bytes.
+void PrintTo(const Damage& damage, std::ostream* os) { *os << damage.name; }
+
 class DamagedFileTest : public SettingsStoreTest,
                         public ::testing::WithParamInterface<Damage> {};
 
@@ -389,6 +392,8 @@ struct Unwritable {
   // Makes a store path that cannot be opened; empty when this machine cannot show the case.
   std::function<fs::path(const fs::path& folder)> make;
 };
+
+void PrintTo(const Unwritable& path, std::ostream* os) { *os << path.name; }
 
 class UnwritableTest : public SettingsStoreTest,
                        public ::testing::WithParamInterface<Unwritable> {};
