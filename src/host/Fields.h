@@ -37,6 +37,7 @@ using Color = glm::vec4;  // red, green, blue, alpha, each 0..1
 enum class ValueKind : std::uint8_t {
   Bool, Int, Float, String, Vec2, Vec3, Vec4, Quat, Key,
   Object, Component, Template, Asset,
+  Handler,  // a bound method call (host::Handler)
   List,   // std::vector of an element type
   Array,  // std::array of an element type
 };
@@ -130,6 +131,25 @@ struct HandlerDesc {
   std::string name;
   std::vector<ValueKind> params;
   std::function<void(Component&, const std::vector<HandlerArg>&)> invoke;
+};
+
+// A method call bound in a scene, as widgets' events hold them:
+//   "onClick": { "target": "#menu/Ui", "method": "loadscene", "args": ["1"] }
+// The loader checks that the target's kind has the method and that the arguments fit it.
+class Handler {
+ public:
+  ComponentHandle target;
+  const HandlerDesc* method = nullptr;
+  std::vector<HandlerArg> args;
+
+  // In a frame or hook. Calls the method with the bound arguments; nothing for an unbound
+  // handler; throws MissingReference once the target component has been removed.
+  void invoke() const;
+  explicit operator bool() const { return method != nullptr; }
+};
+
+template <> struct FieldTypeOf<Handler> {
+  static FieldType make() { return {ValueKind::Handler}; }
 };
 
 namespace detail {

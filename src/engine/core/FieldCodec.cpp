@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/ComponentTable.h"
 #include "engine/core/Engine.h"
 #include "engine/core/ObjectTable.h"
 #include "engine/input/KeyNames.h"
@@ -27,6 +28,8 @@ const char* valueKindName(ValueKind kind) {
     case ValueKind::Component: return "a component reference \"#id/Kind\" or null";
     case ValueKind::Template: return "a template reference \"@Name\" or null";
     case ValueKind::Asset: return "an asset reference \"asset:path\" or null";
+    case ValueKind::Handler:
+      return "a handler {\"target\": \"#id/Kind\", \"method\": name, \"args\": [...]} or null";
     case ValueKind::List: return "an array";
     case ValueKind::Array: return "an array";
   }
@@ -107,17 +110,59 @@ void readComponentRef(const host::FieldType& type, void* address, const json::Va
   r.fail(value.position(), reason);
 }
 
+void readHandler(const host::FieldType& type, host::Handler& out, const json::Value& value,
+                 ReferenceResolver& r) {
+  if (!value.isObject()) mismatch(type, value, r);
+  for (const json::Member& m : value.members())
+    if (m.key != "target" && m.key != "method" && m.key != "args")
+      r.fail(m.keyPosition, "unknown handler key " + json::quote(m.key) +
+                                " (expected target, method and args)");
+  const json::Value* target = value.find("target");
+  const json::Value* method = value.find("method");
+  if (!target) r.fail(value.position(), "a handler needs a \"target\"");
+  if (!method || !method->isString()) {
+    r.fail(method ? method->position() : value.position(), "a handler needs a \"method\" name");
+  }
+  std::string_view kind;
+  host::Object object = readObjectRef(*target, type, r, &kind);
+  const host::Component* chosen = nullptr;
+  const host::HandlerDesc* desc = nullptr;
+  for (const host::Component* c : object.components()) {
+    if (!kind.empty() && c->kindName() != kind) continue;
+    if ((desc = host::ComponentAccess::kind(*c)->findHandler(method->asString()))) {
+      chosen = c;
+      break;
+    }
+  }
+  if (!chosen) {
+    std::string reason = "no " + (kind.empty() ? std::string("component") : json::quote(kind)) +
+                         " on " + json::quote(splitReference(target->asString()).first) +
+                         " has a handler " + json::quote(method->asString());
+    r.fail(method->position(), reason);
+  }
+  const json::Value* args = value.find("args");
+  if (args && !args->isArray()) r.fail(args->position(), "\"args\" is an array");
+  std::string reason;
+  if (!readHandlerArgs(*desc, args ? args->items() : std::span<const json::Value>{}, out.args,
+                       reason))
+    r.fail(args ? args->position() : value.position(), reason);
+  out.target = host::detail::handleOf(*chosen);
+  out.method = desc;
+}
+
 }  // namespace
 
 void readValue(const host::FieldType& type, void* address, const json::Value& value,
                ReferenceResolver& r) {
   const bool nullable = type.kind == ValueKind::Object || type.kind == ValueKind::Component ||
-                        type.kind == ValueKind::Template || type.kind == ValueKind::Asset;
+                        type.kind == ValueKind::Template || type.kind == ValueKind::Asset ||
+                        type.kind == ValueKind::Handler;
   if (value.isNull() && nullable) {
     switch (type.kind) {
       case ValueKind::Object: as<host::Object>(address) = {}; break;
       case ValueKind::Component: type.asRef(address)->handle = {}; break;
       case ValueKind::Template: as<host::Template>(address) = {}; break;
+      case ValueKind::Handler: as<host::Handler>(address) = {}; break;
       default: as<host::Asset>(address) = {}; break;
     }
     return;
@@ -154,6 +199,7 @@ void readValue(const host::FieldType& type, void* address, const json::Value& va
     }
     case ValueKind::Object: as<host::Object>(address) = readObjectRef(value, type, r, nullptr); return;
     case ValueKind::Component: readComponentRef(type, address, value, r); return;
+    case ValueKind::Handler: readHandler(type, as<host::Handler>(address), value, r); return;
     case ValueKind::Template: {
       if (!value.isString() || value.asString().size() < 2 || value.asString()[0] != '@')
         mismatch(type, value, r);
@@ -186,6 +232,20 @@ void readValue(const host::FieldType& type, void* address, const json::Value& va
   }
 }
 
+namespace {
+host::ComponentHandle remapComponent(host::ComponentHandle source, const CopyRemap& remap) {
+  const bool live = host::detail::resolveComponent(source) != nullptr;
+  const auto it = live ? remap.components.find(source.slot) : remap.components.end();
+  return it != remap.components.end() ? it->second : source;
+}
+
+nlohmann::json componentName(host::ComponentHandle handle) {
+  const host::Component* c = host::detail::resolveComponent(handle);
+  if (!c) return nullptr;
+  return c->object().name() + "/" + c->kindName();
+}
+}  // namespace
+
 void copyValue(const host::FieldType& type, void* to, const void* from, const CopyRemap& remap) {
   switch (type.kind) {
     case ValueKind::Bool: as<bool>(to) = as<bool>(from); return;
@@ -205,11 +265,13 @@ void copyValue(const host::FieldType& type, void* to, const void* from, const Co
       as<host::Object>(to) = it != remap.objects.end() ? it->second : source;
       return;
     }
-    case ValueKind::Component: {
-      const host::ComponentHandle source = type.asRef(const_cast<void*>(from))->handle;
-      const bool live = host::detail::resolveComponent(source) != nullptr;
-      const auto it = live ? remap.components.find(source.slot) : remap.components.end();
-      type.asRef(to)->handle = it != remap.components.end() ? it->second : source;
+    case ValueKind::Component:
+      type.asRef(to)->handle = remapComponent(type.asRef(const_cast<void*>(from))->handle, remap);
+      return;
+    case ValueKind::Handler: {
+      host::Handler& handler = as<host::Handler>(to);
+      handler = as<host::Handler>(from);
+      handler.target = remapComponent(handler.target, remap);
       return;
     }
     case ValueKind::List:
@@ -246,11 +308,16 @@ nlohmann::json toJson(const host::FieldType& type, const void* address) {
       const host::Object object = as<host::Object>(address);
       return object.alive() ? nlohmann::json(object.name()) : nlohmann::json(nullptr);
     }
-    case ValueKind::Component: {
-      const host::Component* c =
-          host::detail::resolveComponent(type.asRef(const_cast<void*>(address))->handle);
-      if (!c) return nullptr;
-      return c->object().name() + "/" + c->kindName();
+    case ValueKind::Component:
+      return componentName(type.asRef(const_cast<void*>(address))->handle);
+    case ValueKind::Handler: {
+      const auto& handler = as<host::Handler>(address);
+      if (!handler) return nullptr;
+      nlohmann::json args = nlohmann::json::array();
+      for (const host::HandlerArg& arg : handler.args)
+        std::visit([&](const auto& v) { args.push_back(v); }, arg);
+      return {{"target", componentName(handler.target)}, {"method", handler.method->name},
+              {"args", args}};
     }
     case ValueKind::Template: {
       const auto& t = as<host::Template>(address);

@@ -151,6 +151,13 @@ void throwMissing(const char* what) {
 }
 }  // namespace detail
 
+void Handler::invoke() const {
+  if (!method) return;
+  Component* component = detail::resolveComponent(target);
+  if (!component) detail::throwMissing("handler target");
+  method->invoke(*component, args);
+}
+
 const std::string& Template::name() const {
   if (!prototype_.alive()) detail::throwMissing("template reference");
   return Engine::get().templates().nameOf(prototype_);

@@ -36,6 +36,10 @@ class Recorder : public host::Component {
 
   static void fields(host::Fields<Recorder>& f) {
     f("label", &Recorder::label)("throwInFrame", &Recorder::throwInFrame);
+    f.handler("mark", &Recorder::mark);
+  }
+  void mark(const std::string& what, int times) {
+    for (int i = 0; i < times; ++i) events().push_back(label + ":" + what);
   }
   void onCreate() override { events().push_back(label + ":create"); }
   void onFirstFrame() override { events().push_back(label + ":first"); }
@@ -63,12 +67,13 @@ class Linker : public host::Component {
   float speed = 1.5f;
   glm::vec3 offset{0};
   host::Key key = host::Key::None;
+  host::Handler onUse;
 
   static void fields(host::Fields<Linker>& f) {
     f("target", &Linker::target)("recorder", &Linker::recorder)("spawn", &Linker::spawn);
     f("picture", &Linker::picture)("list", &Linker::list)("pair", &Linker::pair);
     f("count", &Linker::count)("speed", &Linker::speed)("offset", &Linker::offset);
-    f("key", &Linker::key);
+    f("key", &Linker::key)("onUse", &Linker::onUse);
   }
 };
 

@@ -91,6 +91,8 @@ TEST_F(ScenesTest, FaultsAreRefusedWithFileLineAndColumn) {
       {"bad_type", "scenes/bad_type.json:2:65", "whole number"},
       {"bad_template", "templates/Broken.json:2:50", "expected a string"},
       {"bad_asset", "scenes/bad_asset.json:2:67", "inside the assets folder"},
+      {"bad_handler", "scenes/bad_handler.json:4:66", "has a handler \"mrak\""},
+      {"bad_handler_args", "scenes/bad_handler_args.json:4:82", "argument 2 of \"mark\""},
       {"missing", "scenes/missing.json", "cannot open"},
   };
   ASSERT_TRUE(engine().loadScene("keep"));
@@ -109,6 +111,24 @@ TEST_F(ScenesTest, FaultsAreRefusedWithFileLineAndColumn) {
   std::string error;
   EXPECT_FALSE(engine().loadScene("../escape", &error));
   EXPECT_NE(error.find("invalid scene name"), std::string::npos);
+}
+
+TEST_F(ScenesTest, ABoundHandlerCallsItsTargetAndFollowsItIntoCopies) {
+  host::Template button = host::scene::findTemplate("Button");
+  ASSERT_TRUE(button);
+  host::Object first = host::scene::instantiate(button, {0, 0, 0}, glm::quat(1, 0, 0, 0));
+  host::Object second = host::scene::instantiate(button, {1, 0, 0}, glm::quat(1, 0, 0, 0));
+  first.component<Recorder>().label = "first";
+  second.component<Recorder>().label = "second";
+  events().clear();
+  second.component<Linker>().onUse.invoke();
+  EXPECT_EQ(events(), (std::vector<std::string>{"second:pressed", "second:pressed"}));
+  host::scene::removeNow(second);
+  auto& linker = first.component<Linker>();
+  linker.onUse.target = host::ComponentHandle{};  // as if its target had gone
+  EXPECT_THROW(linker.onUse.invoke(), host::MissingReference);
+  EXPECT_FALSE(host::scene::findTemplate("NoSuchTemplate"));
+  EXPECT_EQ(logLinesContaining("cannot load template \"NoSuchTemplate\""), 1);
 }
 
 TEST_F(ScenesTest, ARequestedLoadHappensAtTheEndOfTheFrameAndAFailedOneKeepsTheScene) {
