@@ -63,8 +63,8 @@ class Component {
   std::uint32_t slot_ = 0;
   std::uint32_t generation_ = 0;
   bool enabled_ = true;
-  bool created_ = false;   // onCreate has run
-  bool started_ = false;   // onFirstFrame has run
+  bool created_ = false;  // onCreate has run
+  bool started_ = false;  // onFirstFrame has run
   bool removed_ = false;
 };
 

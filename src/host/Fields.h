@@ -35,11 +35,22 @@ using Color = glm::vec4;  // red, green, blue, alpha, each 0..1
 
 // What a field holds, as the engine sees it.
 enum class ValueKind : std::uint8_t {
-  Bool, Int, Float, String, Vec2, Vec3, Vec4, Quat, Key,
-  Object, Component, Template, Asset,
+  Bool,
+  Int,
+  Float,
+  String,
+  Vec2,
+  Vec3,
+  Vec4,
+  Quat,
+  Key,
+  Object,
+  Component,
+  Template,
+  Asset,
   Handler,  // a bound method call (host::Handler)
-  List,   // std::vector of an element type
-  Array,  // std::array of an element type
+  List,     // std::vector of an element type
+  Array,    // std::array of an element type
 };
 
 struct FieldType {
@@ -55,7 +66,8 @@ struct FieldType {
   const char* (*kindName)() = nullptr;  // the registered name of the referenced kind
 };
 
-template <class M> struct FieldTypeOf;  // specialised below for every supported member type
+template <class M>
+struct FieldTypeOf;  // specialised below for every supported member type
 
 template <class M>
 const FieldType& fieldTypeOf() {
@@ -63,8 +75,11 @@ const FieldType& fieldTypeOf() {
   return type;
 }
 
-#define TARNQUIL_SCALAR_FIELD(Type, Kind) \
-  template <> struct FieldTypeOf<Type> { static FieldType make() { return {ValueKind::Kind}; } }
+#define TARNQUIL_SCALAR_FIELD(Type, Kind)                 \
+  template <>                                             \
+  struct FieldTypeOf<Type> {                              \
+    static FieldType make() { return {ValueKind::Kind}; } \
+  }
 TARNQUIL_SCALAR_FIELD(bool, Bool);
 TARNQUIL_SCALAR_FIELD(int, Int);
 TARNQUIL_SCALAR_FIELD(float, Float);
@@ -104,7 +119,8 @@ struct FieldTypeOf<std::vector<E>> {
   }
 };
 // std::vector<bool> has no element addresses; use std::vector<char> or a std::array<bool, N>.
-template <> struct FieldTypeOf<std::vector<bool>>;
+template <>
+struct FieldTypeOf<std::vector<bool>>;
 
 template <class E, std::size_t N>
 struct FieldTypeOf<std::array<E, N>> {
@@ -148,20 +164,28 @@ class Handler {
   explicit operator bool() const { return method != nullptr; }
 };
 
-template <> struct FieldTypeOf<Handler> {
+template <>
+struct FieldTypeOf<Handler> {
   static FieldType make() { return {ValueKind::Handler}; }
 };
 
 namespace detail {
-template <class A> using HandlerParam = std::remove_cvref_t<A>;
-template <class A> constexpr bool kHandlerParamOk =
+template <class A>
+using HandlerParam = std::remove_cvref_t<A>;
+template <class A>
+constexpr bool kHandlerParamOk =
     std::is_same_v<HandlerParam<A>, bool> || std::is_same_v<HandlerParam<A>, int> ||
     std::is_same_v<HandlerParam<A>, float> || std::is_same_v<HandlerParam<A>, std::string>;
-template <class A> constexpr ValueKind handlerKind() {
-  if constexpr (std::is_same_v<HandlerParam<A>, bool>) return ValueKind::Bool;
-  else if constexpr (std::is_same_v<HandlerParam<A>, int>) return ValueKind::Int;
-  else if constexpr (std::is_same_v<HandlerParam<A>, float>) return ValueKind::Float;
-  else return ValueKind::String;
+template <class A>
+constexpr ValueKind handlerKind() {
+  if constexpr (std::is_same_v<HandlerParam<A>, bool>)
+    return ValueKind::Bool;
+  else if constexpr (std::is_same_v<HandlerParam<A>, int>)
+    return ValueKind::Int;
+  else if constexpr (std::is_same_v<HandlerParam<A>, float>)
+    return ValueKind::Float;
+  else
+    return ValueKind::String;
 }
 }  // namespace detail
 
@@ -180,8 +204,7 @@ class Fields {
 
   // Declares a scene-settable member (of T or of a base of T) under the scene's name for it.
   template <class M, class C>
-    requires std::is_base_of_v<C, T>
-  Fields& operator()(std::string_view name, M C::*member) {
+  requires std::is_base_of_v<C, T> Fields& operator()(std::string_view name, M C::*member) {
     addField(FieldDesc{std::string(name), &fieldTypeOf<M>(),
                        [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); }});
     return *this;
@@ -189,8 +212,9 @@ class Fields {
 
   // Declares a method that widget bindings and the runner may call by name.
   template <class C, class... A>
-    requires(std::is_base_of_v<C, T> && (detail::kHandlerParamOk<A> && ...))
-  Fields& handler(std::string_view name, void (C::*method)(A...)) {
+  requires(std::is_base_of_v<C, T> &&
+           (detail::kHandlerParamOk<A> && ...)) Fields& handler(std::string_view name,
+                                                                void (C::*method)(A...)) {
     HandlerDesc desc{std::string(name), {detail::handlerKind<A>()...}, {}};
     desc.invoke = [method](Component& c, const std::vector<HandlerArg>& args) {
       call(static_cast<T&>(c), method, args, std::index_sequence_for<A...>{});

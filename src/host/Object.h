@@ -94,12 +94,16 @@ class Object {
 
   // Components. findComponent: the first component of kind T (or derived) or nullptr;
   // component: the same but throws MissingReference when there is none.
-  template <class T> T* findComponent() const;
-  template <class T> T& component() const;
-  template <class T> std::vector<T*> findComponents() const;
+  template <class T>
+  T* findComponent() const;
+  template <class T>
+  T& component() const;
+  template <class T>
+  std::vector<T*> findComponents() const;
   // Adds a component of a registered kind; its onCreate runs before this returns when the object
   // is active. Throws std::logic_error for a kind that was never registered.
-  template <class T> T& addComponent();
+  template <class T>
+  T& addComponent();
   // All components of the object, in order; valid until a component is added or removed.
   std::span<Component* const> components() const;
 

@@ -36,7 +36,9 @@ template <class T>
 class Ref : public RefBase {
  public:
   Ref() = default;
-  Ref(T* component) { if (component) handle = detail::handleOf(*component); }
+  Ref(T* component) {
+    if (component) handle = detail::handleOf(*component);
+  }
   Ref(T& component) { handle = detail::handleOf(component); }
 
   // nullptr when empty or removed.
@@ -63,7 +65,9 @@ class Template {
   explicit operator bool() const { return prototype_.alive(); }
   // Throws MissingReference for an empty reference.
   const std::string& name() const;
-  friend bool operator==(const Template& a, const Template& b) { return a.prototype_ == b.prototype_; }
+  friend bool operator==(const Template& a, const Template& b) {
+    return a.prototype_ == b.prototype_;
+  }
 
  private:
   Object prototype_;

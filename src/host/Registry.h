@@ -74,7 +74,7 @@ class Registry {
     kind->name = std::string(name);
     kind->hooks = detail::hooksOf<T>();
     kind->make = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
-    if constexpr (requires(Fields<T>& f) { T::fields(f); }) {
+    if constexpr (requires(Fields<T> & f) { T::fields(f); }) {
       Fields<T> fields(*kind);
       T::fields(fields);
     }

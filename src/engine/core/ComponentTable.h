@@ -55,7 +55,8 @@ class ComponentTable {
 
   std::vector<host::Component*>& list(HookList which) { return lists_[std::size_t(which)]; }
   // Copies a list into a reusable buffer for a dispatch pass.
-  const std::vector<host::Component*>& snapshot(HookList which, std::vector<host::Component*>& buffer);
+  const std::vector<host::Component*>& snapshot(HookList which,
+                                                std::vector<host::Component*>& buffer);
   std::size_t liveCount() const { return live_; }
 
  private:

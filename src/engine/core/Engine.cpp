@@ -20,7 +20,8 @@ using host::ComponentAccess;
 
 Engine::Engine(EngineOptions options)
     : options_(std::move(options)),
-      routines_([this](host::Component& c, std::exception_ptr e) { reportFailure(c, "routine", e); }),
+      routines_(
+          [this](host::Component& c, std::exception_ptr e) { reportFailure(c, "routine", e); }),
       random_(options_.seed) {
   if (gCurrent) throw std::logic_error("only one engine may exist at a time");
   if (options_.assets.empty()) options_.assets = paths::defaultAssetsFolder();
@@ -50,8 +51,7 @@ void Engine::removeService(Service* service) {
 }
 
 RoutineClock Engine::routineClock() const {
-  return {clock_.gameTime, clock_.realTime, clock_.frame, clock_.physicsSteps,
-          clock_.inEndOfFrame};
+  return {clock_.gameTime, clock_.realTime, clock_.frame, clock_.physicsSteps, clock_.inEndOfFrame};
 }
 
 void Engine::reportFailure(host::Component& component, const char* hook,
@@ -217,9 +217,9 @@ host::Object Engine::copyTree(host::Object source, host::Object parent, Realm re
     // Copy what is needed first: creating an object may move the table.
     const std::string name = objects_.slot(index).name;
     const auto parentIt = remap.objects.find(objects_.slot(index).parent);
-    const host::Object copyParent =
-        index == source.index() ? parent : parentIt != remap.objects.end() ? parentIt->second
-                                                                           : host::Object{};
+    const host::Object copyParent = index == source.index()           ? parent
+                                    : parentIt != remap.objects.end() ? parentIt->second
+                                                                      : host::Object{};
     host::Object made = objects_.create(name, realm);
     if (copyParent.generation() != 0) objects_.setParent(made, copyParent, false);
     ObjectData& to = objects_.get(made);

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include <glm/glm.hpp>
-#include <nlohmann/json_fwd.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/ComponentTable.h"
 #include "engine/core/FailureLog.h"
@@ -31,18 +31,18 @@ class Input;
 class Templates;
 
 struct SceneSettings {
-  float physicsStep = 0.02f;  // game seconds per physics step
+  float physicsStep = 0.02f;              // game seconds per physics step
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};  // m/s²
 };
 
 struct Clock {
-  double realDelta = 0;   // s, this frame, capped
-  double frameTime = 0;   // game s, this frame
-  double gameTime = 0;    // game s since start
-  double realTime = 0;    // s since start
-  double physicsTime = 0; // game s the physics clock has reached
-  float timeScale = 1;    // last written
-  float frameScale = 1;   // the one this frame runs at
+  double realDelta = 0;    // s, this frame, capped
+  double frameTime = 0;    // game s, this frame
+  double gameTime = 0;     // game s since start
+  double realTime = 0;     // s since start
+  double physicsTime = 0;  // game s the physics clock has reached
+  float timeScale = 1;     // last written
+  float frameScale = 1;    // the one this frame runs at
   float physicsStep = 0.02f;
   long frame = 0;
   long physicsSteps = 0;

@@ -15,36 +15,57 @@ using host::ValueKind;
 
 const char* valueKindName(ValueKind kind) {
   switch (kind) {
-    case ValueKind::Bool: return "true or false";
-    case ValueKind::Int: return "a whole number";
-    case ValueKind::Float: return "a number";
-    case ValueKind::String: return "a string";
-    case ValueKind::Vec2: return "an array of 2 numbers";
-    case ValueKind::Vec3: return "an array of 3 numbers";
-    case ValueKind::Vec4: return "an array of 4 numbers";
-    case ValueKind::Quat: return "an array of 3 angles in degrees";
-    case ValueKind::Key: return "a key name";
-    case ValueKind::Object: return "an object reference \"#id\" or null";
-    case ValueKind::Component: return "a component reference \"#id/Kind\" or null";
-    case ValueKind::Template: return "a template reference \"@Name\" or null";
-    case ValueKind::Asset: return "an asset reference \"asset:path\" or null";
+    case ValueKind::Bool:
+      return "true or false";
+    case ValueKind::Int:
+      return "a whole number";
+    case ValueKind::Float:
+      return "a number";
+    case ValueKind::String:
+      return "a string";
+    case ValueKind::Vec2:
+      return "an array of 2 numbers";
+    case ValueKind::Vec3:
+      return "an array of 3 numbers";
+    case ValueKind::Vec4:
+      return "an array of 4 numbers";
+    case ValueKind::Quat:
+      return "an array of 3 angles in degrees";
+    case ValueKind::Key:
+      return "a key name";
+    case ValueKind::Object:
+      return "an object reference \"#id\" or null";
+    case ValueKind::Component:
+      return "a component reference \"#id/Kind\" or null";
+    case ValueKind::Template:
+      return "a template reference \"@Name\" or null";
+    case ValueKind::Asset:
+      return "an asset reference \"asset:path\" or null";
     case ValueKind::Handler:
       return "a handler {\"target\": \"#id/Kind\", \"method\": name, \"args\": [...]} or null";
-    case ValueKind::List: return "an array";
-    case ValueKind::Array: return "an array";
+    case ValueKind::List:
+      return "an array";
+    case ValueKind::Array:
+      return "an array";
   }
   return "a value";
 }
 
 namespace {
 
-template <class T> T& as(void* address) { return *static_cast<T*>(address); }
-template <class T> const T& as(const void* address) { return *static_cast<const T*>(address); }
+template <class T>
+T& as(void* address) {
+  return *static_cast<T*>(address);
+}
+template <class T>
+const T& as(const void* address) {
+  return *static_cast<const T*>(address);
+}
 
 [[noreturn]] void mismatch(const host::FieldType& type, const json::Value& value,
                            ReferenceResolver& resolver) {
-  resolver.fail(value.position(), std::string("expected ") + valueKindName(type.kind) +
-                                      ", found " + std::string(value.typeName()));
+  resolver.fail(value.position(), std::string("expected ") + valueKindName(type.kind) + ", found " +
+                                      std::string(value.typeName()));
 }
 
 float readFloat(const json::Value& value, const host::FieldType& type, ReferenceResolver& r) {
@@ -81,10 +102,11 @@ host::Object readObjectRef(const json::Value& value, const host::FieldType& type
   if (!value.isString() || value.asString().empty() || value.asString()[0] != '#')
     mismatch(type, value, r);
   auto [id, kind] = splitReference(value.asString());
-  if (kindOut) *kindOut = kind;
+  if (kindOut)
+    *kindOut = kind;
   else if (!kind.empty())
-    r.fail(value.position(), "an object reference names no component: use \"#" +
-                                 std::string(id) + "\"");
+    r.fail(value.position(),
+           "an object reference names no component: use \"#" + std::string(id) + "\"");
   host::Object object = r.object(id);
   if (!object.alive())
     r.fail(value.position(), "no object with id " + json::quote(id) + " in this file");
@@ -106,7 +128,8 @@ void readComponentRef(const host::FieldType& type, void* address, const json::Va
   reason += kind.empty() ? (wanted.empty() ? std::string("fitting") : json::quote(wanted))
                          : json::quote(kind);
   reason += " component";
-  if (!kind.empty() && !wanted.empty() && kind != wanted) reason += " of kind " + json::quote(wanted);
+  if (!kind.empty() && !wanted.empty() && kind != wanted)
+    reason += " of kind " + json::quote(wanted);
   r.fail(value.position(), reason);
 }
 
@@ -115,8 +138,8 @@ void readHandler(const host::FieldType& type, host::Handler& out, const json::Va
   if (!value.isObject()) mismatch(type, value, r);
   for (const json::Member& m : value.members())
     if (m.key != "target" && m.key != "method" && m.key != "args")
-      r.fail(m.keyPosition, "unknown handler key " + json::quote(m.key) +
-                                " (expected target, method and args)");
+      r.fail(m.keyPosition,
+             "unknown handler key " + json::quote(m.key) + " (expected target, method and args)");
   const json::Value* target = value.find("target");
   const json::Value* method = value.find("method");
   if (!target) r.fail(value.position(), "a handler needs a \"target\"");
@@ -159,11 +182,21 @@ void readValue(const host::FieldType& type, void* address, const json::Value& va
                         type.kind == ValueKind::Handler;
   if (value.isNull() && nullable) {
     switch (type.kind) {
-      case ValueKind::Object: as<host::Object>(address) = {}; break;
-      case ValueKind::Component: type.asRef(address)->handle = {}; break;
-      case ValueKind::Template: as<host::Template>(address) = {}; break;
-      case ValueKind::Handler: as<host::Handler>(address) = {}; break;
-      default: as<host::Asset>(address) = {}; break;
+      case ValueKind::Object:
+        as<host::Object>(address) = {};
+        break;
+      case ValueKind::Component:
+        type.asRef(address)->handle = {};
+        break;
+      case ValueKind::Template:
+        as<host::Template>(address) = {};
+        break;
+      case ValueKind::Handler:
+        as<host::Handler>(address) = {};
+        break;
+      default:
+        as<host::Asset>(address) = {};
+        break;
     }
     return;
   }
@@ -174,22 +207,33 @@ void readValue(const host::FieldType& type, void* address, const json::Value& va
       return;
     case ValueKind::Int: {
       if (!value.isNumber()) mismatch(type, value, r);
-      if (!value.isIntegral()) r.fail(value.position(), "expected a whole number, found a fraction");
+      if (!value.isIntegral())
+        r.fail(value.position(), "expected a whole number, found a fraction");
       const std::int64_t n = value.asInteger();
       if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
         r.fail(value.position(), "whole number out of range");
       as<int>(address) = static_cast<int>(n);
       return;
     }
-    case ValueKind::Float: as<float>(address) = readFloat(value, type, r); return;
+    case ValueKind::Float:
+      as<float>(address) = readFloat(value, type, r);
+      return;
     case ValueKind::String:
       if (!value.isString()) mismatch(type, value, r);
       as<std::string>(address) = value.asString();
       return;
-    case ValueKind::Vec2: as<glm::vec2>(address) = readVector<2>(value, type, r); return;
-    case ValueKind::Vec3: as<glm::vec3>(address) = readVector<3>(value, type, r); return;
-    case ValueKind::Vec4: as<glm::vec4>(address) = readVector<4>(value, type, r); return;
-    case ValueKind::Quat: as<glm::quat>(address) = quatFromEuler(readVector<3>(value, type, r)); return;
+    case ValueKind::Vec2:
+      as<glm::vec2>(address) = readVector<2>(value, type, r);
+      return;
+    case ValueKind::Vec3:
+      as<glm::vec3>(address) = readVector<3>(value, type, r);
+      return;
+    case ValueKind::Vec4:
+      as<glm::vec4>(address) = readVector<4>(value, type, r);
+      return;
+    case ValueKind::Quat:
+      as<glm::quat>(address) = quatFromEuler(readVector<3>(value, type, r));
+      return;
     case ValueKind::Key: {
       if (!value.isString()) mismatch(type, value, r);
       const auto key = keyFromName(value.asString());
@@ -197,9 +241,15 @@ void readValue(const host::FieldType& type, void* address, const json::Value& va
       as<host::Key>(address) = *key;
       return;
     }
-    case ValueKind::Object: as<host::Object>(address) = readObjectRef(value, type, r, nullptr); return;
-    case ValueKind::Component: readComponentRef(type, address, value, r); return;
-    case ValueKind::Handler: readHandler(type, as<host::Handler>(address), value, r); return;
+    case ValueKind::Object:
+      as<host::Object>(address) = readObjectRef(value, type, r, nullptr);
+      return;
+    case ValueKind::Component:
+      readComponentRef(type, address, value, r);
+      return;
+    case ValueKind::Handler:
+      readHandler(type, as<host::Handler>(address), value, r);
+      return;
     case ValueKind::Template: {
       if (!value.isString() || value.asString().size() < 2 || value.asString()[0] != '@')
         mismatch(type, value, r);
@@ -248,17 +298,39 @@ nlohmann::json componentName(host::ComponentHandle handle) {
 
 void copyValue(const host::FieldType& type, void* to, const void* from, const CopyRemap& remap) {
   switch (type.kind) {
-    case ValueKind::Bool: as<bool>(to) = as<bool>(from); return;
-    case ValueKind::Int: as<int>(to) = as<int>(from); return;
-    case ValueKind::Float: as<float>(to) = as<float>(from); return;
-    case ValueKind::String: as<std::string>(to) = as<std::string>(from); return;
-    case ValueKind::Vec2: as<glm::vec2>(to) = as<glm::vec2>(from); return;
-    case ValueKind::Vec3: as<glm::vec3>(to) = as<glm::vec3>(from); return;
-    case ValueKind::Vec4: as<glm::vec4>(to) = as<glm::vec4>(from); return;
-    case ValueKind::Quat: as<glm::quat>(to) = as<glm::quat>(from); return;
-    case ValueKind::Key: as<host::Key>(to) = as<host::Key>(from); return;
-    case ValueKind::Template: as<host::Template>(to) = as<host::Template>(from); return;
-    case ValueKind::Asset: as<host::Asset>(to) = as<host::Asset>(from); return;
+    case ValueKind::Bool:
+      as<bool>(to) = as<bool>(from);
+      return;
+    case ValueKind::Int:
+      as<int>(to) = as<int>(from);
+      return;
+    case ValueKind::Float:
+      as<float>(to) = as<float>(from);
+      return;
+    case ValueKind::String:
+      as<std::string>(to) = as<std::string>(from);
+      return;
+    case ValueKind::Vec2:
+      as<glm::vec2>(to) = as<glm::vec2>(from);
+      return;
+    case ValueKind::Vec3:
+      as<glm::vec3>(to) = as<glm::vec3>(from);
+      return;
+    case ValueKind::Vec4:
+      as<glm::vec4>(to) = as<glm::vec4>(from);
+      return;
+    case ValueKind::Quat:
+      as<glm::quat>(to) = as<glm::quat>(from);
+      return;
+    case ValueKind::Key:
+      as<host::Key>(to) = as<host::Key>(from);
+      return;
+    case ValueKind::Template:
+      as<host::Template>(to) = as<host::Template>(from);
+      return;
+    case ValueKind::Asset:
+      as<host::Asset>(to) = as<host::Asset>(from);
+      return;
     case ValueKind::Object: {
       const host::Object source = as<host::Object>(from);
       const auto it = source.alive() ? remap.objects.find(source.index()) : remap.objects.end();
@@ -292,18 +364,26 @@ nlohmann::json toJson(const host::FieldType& type, const void* address) {
     return out;
   };
   switch (type.kind) {
-    case ValueKind::Bool: return as<bool>(address);
-    case ValueKind::Int: return as<int>(address);
-    case ValueKind::Float: return as<float>(address);
-    case ValueKind::String: return as<std::string>(address);
-    case ValueKind::Vec2: return vector(&as<glm::vec2>(address)[0], 2);
-    case ValueKind::Vec3: return vector(&as<glm::vec3>(address)[0], 3);
-    case ValueKind::Vec4: return vector(&as<glm::vec4>(address)[0], 4);
+    case ValueKind::Bool:
+      return as<bool>(address);
+    case ValueKind::Int:
+      return as<int>(address);
+    case ValueKind::Float:
+      return as<float>(address);
+    case ValueKind::String:
+      return as<std::string>(address);
+    case ValueKind::Vec2:
+      return vector(&as<glm::vec2>(address)[0], 2);
+    case ValueKind::Vec3:
+      return vector(&as<glm::vec3>(address)[0], 3);
+    case ValueKind::Vec4:
+      return vector(&as<glm::vec4>(address)[0], 4);
     case ValueKind::Quat: {
       const glm::vec3 euler = eulerFromQuat(as<glm::quat>(address));
       return vector(&euler[0], 3);
     }
-    case ValueKind::Key: return keyName(as<host::Key>(address));
+    case ValueKind::Key:
+      return keyName(as<host::Key>(address));
     case ValueKind::Object: {
       const host::Object object = as<host::Object>(address);
       return object.alive() ? nlohmann::json(object.name()) : nlohmann::json(nullptr);
@@ -316,7 +396,8 @@ nlohmann::json toJson(const host::FieldType& type, const void* address) {
       nlohmann::json args = nlohmann::json::array();
       for (const host::HandlerArg& arg : handler.args)
         std::visit([&](const auto& v) { args.push_back(v); }, arg);
-      return {{"target", componentName(handler.target)}, {"method", handler.method->name},
+      return {{"target", componentName(handler.target)},
+              {"method", handler.method->name},
               {"args", args}};
     }
     case ValueKind::Template: {
@@ -363,10 +444,18 @@ bool readHandlerArgs(const host::HandlerDesc& handler, std::span<const json::Val
       return false;
     }
     switch (kind) {
-      case ValueKind::Bool: out.emplace_back(arg.asBool()); break;
-      case ValueKind::Int: out.emplace_back(static_cast<int>(arg.asInteger())); break;
-      case ValueKind::Float: out.emplace_back(static_cast<float>(arg.asNumber())); break;
-      default: out.emplace_back(arg.asString()); break;
+      case ValueKind::Bool:
+        out.emplace_back(arg.asBool());
+        break;
+      case ValueKind::Int:
+        out.emplace_back(static_cast<int>(arg.asInteger()));
+        break;
+      case ValueKind::Float:
+        out.emplace_back(static_cast<float>(arg.asNumber()));
+        break;
+      default:
+        out.emplace_back(arg.asString());
+        break;
     }
   }
   return true;

@@ -69,10 +69,22 @@ Object Object::findChild(std::string_view name) const {
   return {};
 }
 
-glm::vec3 Object::position() const { data(*this); return table().worldPosition(index_); }
-void Object::setPosition(glm::vec3 p) { data(*this); table().setWorldPosition(index_, p); }
-glm::quat Object::rotation() const { data(*this); return table().worldRotation(index_); }
-void Object::setRotation(glm::quat r) { data(*this); table().setWorldRotation(index_, r); }
+glm::vec3 Object::position() const {
+  data(*this);
+  return table().worldPosition(index_);
+}
+void Object::setPosition(glm::vec3 p) {
+  data(*this);
+  table().setWorldPosition(index_, p);
+}
+glm::quat Object::rotation() const {
+  data(*this);
+  return table().worldRotation(index_);
+}
+void Object::setRotation(glm::quat r) {
+  data(*this);
+  table().setWorldRotation(index_, r);
+}
 glm::vec3 Object::eulerAngles() const { return engine::eulerFromQuat(rotation()); }
 void Object::setEulerAngles(glm::vec3 d) { setRotation(engine::quatFromEuler(d)); }
 glm::vec3 Object::localPosition() const { return data(*this).localPosition; }
@@ -108,8 +120,10 @@ void Object::translate(glm::vec3 by, Space space) {
 
 void Object::rotate(glm::vec3 degrees, Space space) {
   const glm::quat delta = engine::quatFromEuler(degrees);
-  if (space == Space::Self) setLocalRotation(localRotation() * delta);
-  else setRotation(delta * rotation());
+  if (space == Space::Self)
+    setLocalRotation(localRotation() * delta);
+  else
+    setRotation(delta * rotation());
 }
 
 glm::vec3 Object::transformPoint(glm::vec3 local) const {
@@ -244,7 +258,8 @@ Template findTemplate(std::string_view name) {
     if (!engine::validAssetName(name)) throw engine::LoadError("invalid template name");
     return Engine::get().templates().load(name);
   } catch (const engine::LoadError& e) {
-    host::log::error(std::string("cannot load template \"") + std::string(name) + "\": " + e.what());
+    host::log::error(std::string("cannot load template \"") + std::string(name) +
+                     "\": " + e.what());
     return {};
   }
 }

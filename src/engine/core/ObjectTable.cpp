@@ -83,7 +83,7 @@ const ObjectData* ObjectTable::find(host::Object object) const {
 ObjectData& ObjectTable::get(host::Object object) {
   if (ObjectData* data = find(object)) return *data;
   throw host::MissingReference(object.generation() == 0 ? "empty object reference"
-                                                         : "the object has been removed");
+                                                        : "the object has been removed");
 }
 
 void ObjectTable::setParent(host::Object object, host::Object parent, bool keepWorldPose) {
@@ -99,11 +99,15 @@ void ObjectTable::setParent(host::Object object, host::Object parent, bool keepW
   if (newParent == data.parent) return;
   const glm::vec3 worldPos = worldPosition(index);
   const glm::quat worldRot = worldRotation(index);
-  if (data.parent == kNoSlot) eraseValue(roots_, index);
-  else eraseValue(slots_[data.parent].children, index);
+  if (data.parent == kNoSlot)
+    eraseValue(roots_, index);
+  else
+    eraseValue(slots_[data.parent].children, index);
   data.parent = newParent;
-  if (newParent == kNoSlot) roots_.push_back(index);
-  else slots_[newParent].children.push_back(index);
+  if (newParent == kNoSlot)
+    roots_.push_back(index);
+  else
+    slots_[newParent].children.push_back(index);
   if (keepWorldPose) {
     setWorldPosition(index, worldPos);
     setWorldRotation(index, worldRot);
@@ -128,8 +132,10 @@ void ObjectTable::refreshActive(std::uint32_t index) {
 void ObjectTable::release(std::uint32_t index) {
   ObjectData& data = slots_[index];
   if (!data.alive) return;
-  if (data.parent == kNoSlot) eraseValue(roots_, index);
-  else if (slots_[data.parent].alive) eraseValue(slots_[data.parent].children, index);
+  if (data.parent == kNoSlot)
+    eraseValue(roots_, index);
+  else if (slots_[data.parent].alive)
+    eraseValue(slots_[data.parent].children, index);
   for (std::uint32_t child : data.children)
     if (slots_[child].alive && slots_[child].parent == index) {
       slots_[child].parent = kNoSlot;

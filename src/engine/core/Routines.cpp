@@ -80,16 +80,23 @@ bool Routines::due(const Entry& e, RoutinePhase phase, const RoutineClock& clock
              (clock.frame > e.frame || !e.suspendedInEndOfFrame);
     case WaitKind::PhysicsStep:
       return phase == RoutinePhase::PhysicsStep && clock.physicsSteps > e.physicsSteps;
-    default: break;
+    default:
+      break;
   }
   if (phase != RoutinePhase::Main) return false;
   switch (e.wait) {
-    case WaitKind::GameSeconds: return clock.gameTime + kTimeEpsilon >= e.due;
-    case WaitKind::RealSeconds: return clock.realTime + kTimeEpsilon >= e.due;
-    case WaitKind::NextFrame: return clock.frame > e.frame;
-    case WaitKind::Request: return e.request == nullptr || e.request->done();
-    case WaitKind::Child: return e.childDone;
-    default: return false;
+    case WaitKind::GameSeconds:
+      return clock.gameTime + kTimeEpsilon >= e.due;
+    case WaitKind::RealSeconds:
+      return clock.realTime + kTimeEpsilon >= e.due;
+    case WaitKind::NextFrame:
+      return clock.frame > e.frame;
+    case WaitKind::Request:
+      return e.request == nullptr || e.request->done();
+    case WaitKind::Child:
+      return e.childDone;
+    default:
+      return false;
   }
 }
 
@@ -115,8 +122,12 @@ void Routines::step(Entry& entry, const RoutineClock& clock) {
   entry.suspendedInEndOfFrame = clock.inEndOfFrame;
   entry.childDone = false;
   switch (entry.wait) {
-    case host::WaitKind::GameSeconds: entry.due = clock.gameTime + promise.amount; break;
-    case host::WaitKind::RealSeconds: entry.due = clock.realTime + promise.amount; break;
+    case host::WaitKind::GameSeconds:
+      entry.due = clock.gameTime + promise.amount;
+      break;
+    case host::WaitKind::RealSeconds:
+      entry.due = clock.realTime + promise.amount;
+      break;
     case host::WaitKind::Child: {
       host::Routine::Handle child = std::exchange(promise.child, {});
       const host::RoutineId parentId = entry.id;
@@ -130,7 +141,8 @@ void Routines::step(Entry& entry, const RoutineClock& clock) {
       step(ref, clock);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -153,9 +165,9 @@ void Routines::resume(RoutinePhase phase, const RoutineClock& clock) {
 }
 
 void Routines::compact() {
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                [](const auto& e) { return !e->handle; }),
-                 entries_.end());
+  entries_.erase(
+      std::remove_if(entries_.begin(), entries_.end(), [](const auto& e) { return !e->handle; }),
+      entries_.end());
 }
 
 }  // namespace engine

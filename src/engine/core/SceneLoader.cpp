@@ -14,8 +14,8 @@ using host::ComponentAccess;
 bool validAssetName(std::string_view name) {
   if (name.empty() || name.size() > 128 || name.front() == '.') return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == ' ' || c == '_' || c == '-' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
+           c == '_' || c == '-' || c == '.';
   });
 }
 
@@ -40,9 +40,9 @@ class FileBuild : public ReferenceResolver {
   }
   void checkAsset(std::string_view path, json::Position position) const override {
     const std::filesystem::path relative(path);
-    const bool escapes = relative.is_absolute() ||
-                         std::any_of(relative.begin(), relative.end(),
-                                     [](const auto& part) { return part == ".."; });
+    const bool escapes =
+        relative.is_absolute() || std::any_of(relative.begin(), relative.end(),
+                                              [](const auto& part) { return part == ".."; });
     if (path.empty() || escapes)
       fail(position, "asset paths stay inside the assets folder: " + json::quote(path));
     std::error_code ec;
@@ -78,7 +78,9 @@ class FileBuild : public ReferenceResolver {
   std::vector<host::Object> roots_;  // top-level objects of the file
 };
 
-const json::Value* member(const json::Value& entry, std::string_view key) { return entry.find(key); }
+const json::Value* member(const json::Value& entry, std::string_view key) {
+  return entry.find(key);
+}
 
 template <class T>
 T readAs(const json::Value& value, ReferenceResolver& resolver) {
@@ -90,8 +92,7 @@ T readAs(const json::Value& value, ReferenceResolver& resolver) {
 void FileBuild::registerId(const json::Value& entry, host::Object object) {
   const json::Value* id = member(entry, "id");
   if (!id) return;
-  if (!id->isString() || id->asString().empty() ||
-      id->asString().find('/') != std::string::npos)
+  if (!id->isString() || id->asString().empty() || id->asString().find('/') != std::string::npos)
     fail(id->position(), "an id is a non-empty string without '/'");
   if (!ids_.emplace(id->asString(), object).second)
     fail(id->position(), "duplicate id " + json::quote(id->asString()));
@@ -102,19 +103,21 @@ void FileBuild::applyCommon(const json::Value& entry, host::Object object) {
   if (const auto* v = member(entry, "name")) data.name = readAs<std::string>(*v, *this);
   if (const auto* v = member(entry, "tag")) {
     data.tag = readAs<std::string>(*v, *this);
-    if (data.tag.empty()) fail(v->position(), "a tag cannot be empty (\"Untagged\" is the default)");
+    if (data.tag.empty())
+      fail(v->position(), "a tag cannot be empty (\"Untagged\" is the default)");
   }
   if (const auto* v = member(entry, "position")) data.localPosition = readAs<glm::vec3>(*v, *this);
   if (const auto* v = member(entry, "rotation")) data.localRotation = readAs<glm::quat>(*v, *this);
   if (const auto* v = member(entry, "scale")) data.localScale = readAs<glm::vec3>(*v, *this);
-  if (const auto* v = member(entry, "active")) engine_.objects().setActive(object, readAs<bool>(*v, *this));
+  if (const auto* v = member(entry, "active"))
+    engine_.objects().setActive(object, readAs<bool>(*v, *this));
 }
 
 host::Object FileBuild::build(const json::Value& entry, host::Object parent) {
   if (!entry.isObject()) fail(entry.position(), "an object entry is a JSON object");
   static const std::set<std::string_view> kObjectKeys = {
-      "id", "name", "tag", "active", "position", "rotation", "scale", "components", "children",
-      "template"};
+      "id",       "name",  "tag",        "active",   "position",
+      "rotation", "scale", "components", "children", "template"};
   for (const json::Member& m : entry.members())
     if (!kObjectKeys.contains(m.key)) {
       fail(m.keyPosition, "unknown object key " + json::quote(m.key) +
@@ -174,9 +177,9 @@ void FileBuild::setFields() {
       if (!field) {
         std::string known;
         for (const auto& f : kind.fields) known += (known.empty() ? "" : ", ") + f.name;
-        fail(m.keyPosition, "unknown field " + json::quote(m.key) + " for " + kind.name +
-                                (known.empty() ? std::string(" (it has no fields)")
-                                               : " (fields: " + known + ")"));
+        fail(m.keyPosition,
+             "unknown field " + json::quote(m.key) + " for " + kind.name +
+                 (known.empty() ? std::string(" (it has no fields)") : " (fields: " + known + ")"));
       }
       readValue(*field->type, field->address(*p.component), m.value, *this);
     }
@@ -202,10 +205,10 @@ const std::string& Templates::nameOf(host::Object prototype) const {
 host::Template Templates::load(std::string_view name) {
   if (const auto it = loaded_.find(std::string(name)); it != loaded_.end() && it->second.alive())
     return host::Template(it->second);
-  const std::filesystem::path path = engine_.assetsFolder() / "templates" / (std::string(name) + ".json");
+  const std::filesystem::path path =
+      engine_.assetsFolder() / "templates" / (std::string(name) + ".json");
   const std::string shown = path.string();
-  if (loading_.contains(name))
-    throw LoadError(shown + ": the template contains a copy of itself");
+  if (loading_.contains(name)) throw LoadError(shown + ": the template contains a copy of itself");
   loading_.emplace(name);
   struct Done {
     std::set<std::string, std::less<>>& set;
@@ -230,7 +233,8 @@ host::Template Templates::load(std::string_view name) {
 }
 
 bool SceneLoader::loadScene(std::string_view name, std::string& error) {
-  const std::filesystem::path path = engine_.assetsFolder() / "scenes" / (std::string(name) + ".json");
+  const std::filesystem::path path =
+      engine_.assetsFolder() / "scenes" / (std::string(name) + ".json");
   const std::string shown = path.string();
   if (!validAssetName(name)) {
     error = "invalid scene name " + json::quote(name);
@@ -243,8 +247,8 @@ bool SceneLoader::loadScene(std::string_view name, std::string& error) {
     SceneSettings settings;
     for (const json::Member& m : root.members())
       if (m.key != "settings" && m.key != "objects")
-        build.fail(m.keyPosition, "unknown scene key " + json::quote(m.key) +
-                                      " (expected settings or objects)");
+        build.fail(m.keyPosition,
+                   "unknown scene key " + json::quote(m.key) + " (expected settings or objects)");
     if (const json::Value* s = root.find("settings")) {
       if (!s->isObject()) build.fail(s->position(), "\"settings\" is an object");
       for (const json::Member& m : s->members()) {

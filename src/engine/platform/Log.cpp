@@ -13,9 +13,12 @@ Log::~Log() { closeFile(); }
 
 const char* Log::levelName(host::log::Level level) {
   switch (level) {
-    case host::log::Level::Info: return "info";
-    case host::log::Level::Warning: return "warning";
-    case host::log::Level::Error: return "error";
+    case host::log::Level::Info:
+      return "info";
+    case host::log::Level::Warning:
+      return "warning";
+    case host::log::Level::Error:
+      return "error";
   }
   return "info";
 }

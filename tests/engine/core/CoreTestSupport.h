@@ -2,6 +2,7 @@
 // assets folder, and a few small component kinds that record what happens to them.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <array>
@@ -9,8 +10,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Log.h"
@@ -81,7 +80,9 @@ inline void registerTestKinds() {
   host::registry().component<Recorder>("Recorder").component<Linker>("Linker");
 }
 
-inline std::filesystem::path fixtures() { return std::filesystem::path(TARNQUIL_FIXTURES) / "core"; }
+inline std::filesystem::path fixtures() {
+  return std::filesystem::path(TARNQUIL_FIXTURES) / "core";
+}
 
 class EngineTest : public ::testing::Test {
  protected:

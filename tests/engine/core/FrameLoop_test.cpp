@@ -76,7 +76,7 @@ TEST_F(FrameLoopTest, ClockCapsTheRealDeltaAndAppliesTheScaleFromTheNextFrame) {
   EXPECT_FLOAT_EQ(host::time::frameTime(), 1.0f / 3.0f);
 
   host::time::setTimeScale(0.5f);
-  EXPECT_FLOAT_EQ(host::time::timeScale(), 0.5f);       // reads back at once …
+  EXPECT_FLOAT_EQ(host::time::timeScale(), 0.5f);         // reads back at once …
   EXPECT_FLOAT_EQ(host::time::frameTime(), 1.0f / 3.0f);  // … but this frame keeps its time
   frames(1, 0.1);
   EXPECT_FLOAT_EQ(host::time::frameTime(), 0.05f);

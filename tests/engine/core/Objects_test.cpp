@@ -1,8 +1,9 @@
 // Objects: handles that go to none on removal, removal timing, hierarchy, scene loads, and the
 // transform conventions (y up, z forward, positive pitch looks down, positive yaw turns right).
-#include "CoreTestSupport.h"
 #include "engine/core/ObjectTable.h"
 #include "host/Errors.h"
+
+#include "CoreTestSupport.h"
 
 namespace coretest {
 namespace {
@@ -96,9 +97,9 @@ TEST_F(ObjectsTest, TransformsFollowTheFrameOfReference) {
   };
   const Case cases[] = {
       {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
-      {{0, 90, 0}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}},    // positive yaw turns right
-      {{90, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}},    // positive pitch looks down
-      {{0, 0, 90}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},    // roll about the forward axis
+      {{0, 90, 0}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}},  // positive yaw turns right
+      {{90, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}},  // positive pitch looks down
+      {{0, 0, 90}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},  // roll about the forward axis
       {{30, 90, 0}, {0.866f, -0.5f, 0}, {0, 0, -1}, {0.5f, 0.866f, 0}},  // pitch, then yaw
   };
   for (const Case& c : cases) {

@@ -1,10 +1,10 @@
 // Random numbers: whole numbers never reach the upper bound, reals can reach both ends.
+#include "engine/core/Random.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <set>
-
-#include "engine/core/Random.h"
 
 namespace {
 

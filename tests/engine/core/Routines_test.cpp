@@ -119,8 +119,8 @@ TEST_F(RoutinesTest, AnAwaitedRoutineRunsToItsEndBeforeTheParentGoesOn) {
   waiter->startRoutine(waiter->parent());
   EXPECT_EQ(waiter->trace, (std::vector<std::string>{"parent start", "child start"}));
   frames(10, 0.01);
-  EXPECT_EQ(waiter->trace, (std::vector<std::string>{"parent start", "child start", "child end",
-                                                     "parent end"}));
+  EXPECT_EQ(waiter->trace,
+            (std::vector<std::string>{"parent start", "child start", "child end", "parent end"}));
   EXPECT_EQ(engine().routines().count(), 0u);
 }
 

@@ -1,7 +1,8 @@
 // Scene and template files: fields and references set through the kinds' field lists, template
 // copies remapped into themselves, and every fault refused with path:line:column.
-#include "CoreTestSupport.h"
 #include "engine/core/ObjectTable.h"
+
+#include "CoreTestSupport.h"
 
 namespace coretest {
 namespace {
