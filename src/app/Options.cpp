@@ -1,1 +1,224 @@
-// placeholder
+#include "app/Options.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+#include "engine/core/Engine.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/json/JsonDocument.h"
+
+namespace app {
+
+namespace {
+
+using engine::json::quote;
+
+// Walks the arguments one option at a time; an option's value is either glued on with '=' or
+// the next argument.
+class ArgReader {
+ public:
+  explicit ArgReader(std::span<const std::string> args) : args_(args) {}
+
+  // Moves to the next option; false after the last.
+  bool next() {
+    if (index_ >= args_.size()) return false;
+    const std::string& arg = args_[index_++];
+    if (!arg.starts_with("--") || arg == "--")
+      throw OptionError("unexpected argument " + quote(arg));
+    const std::size_t equals = arg.find('=');
+    name_ = arg.substr(0, equals);
+    glued_.reset();
+    if (equals != std::string::npos) glued_ = arg.substr(equals + 1);
+    return true;
+  }
+
+  const std::string& name() const { return name_; }
+
+  // The current option's value. A following "--something" is taken as a forgotten value
+  // rather than swallowed, so "--scene --frames 10" does not load a scene called "--frames".
+  std::string value() {
+    if (glued_) return last_ = *glued_;
+    if (index_ >= args_.size() || args_[index_].starts_with("--"))
+      throw OptionError(name_ + " needs a value");
+    return last_ = args_[index_++];
+  }
+
+  // The text of the last value read, for messages about what it means.
+  const std::string& lastValue() const { return last_; }
+
+  // For options that take none.
+  void flag() {
+    if (glued_) throw OptionError(name_ + " takes no value");
+  }
+
+  std::filesystem::path path() {
+    std::string text = value();
+    if (text.empty()) throw OptionError(name_ + " needs a file or folder name");
+    return text;
+  }
+
+  // Checked here, before it is ever part of a path.
+  std::string scene() {
+    std::string name = value();
+    if (!engine::validAssetName(name))
+      throw OptionError("invalid scene name " + quote(name) +
+                        " (letters, digits, spaces, '_', '-' and '.', not starting with '.')");
+    return name;
+  }
+
+  template <class Int>
+  Int whole(Int min, Int max) {
+    const std::string text = value();
+    long long number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error == std::errc::invalid_argument || end != text.data() + text.size())
+      throw OptionError(name_ + " takes a whole number, got " + quote(text));
+    if (error == std::errc::result_out_of_range || number < min || number > max)
+      throw OptionError(name_ + " is between " + std::to_string(min) + " and " +
+                        std::to_string(max) + ", got " + text);
+    return static_cast<Int>(number);
+  }
+
+  double real() {
+    const std::string text = value();
+    double number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(number))
+      throw OptionError(name_ + " takes a number, got " + quote(text));
+    return number;
+  }
+
+  [[noreturn]] void unknown() const { throw OptionError("unknown option " + quote(name_)); }
+
+ private:
+  std::span<const std::string> args_;
+  std::size_t index_ = 0;
+  std::string name_;
+  std::optional<std::string> glued_;
+  std::string last_;
+};
+
+GameOptions::Size windowSize(const std::string& text) {
+  const std::size_t x = text.find('x');
+  if (x == std::string::npos)
+    throw OptionError("--windowed takes WIDTHxHEIGHT in pixels, e.g. 1280x720, got " + quote(text));
+  auto side = [&](std::string_view part) {
+    int number = 0;
+    const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), number);
+    if (part.empty() || error != std::errc() || end != part.data() + part.size() || number < 1 ||
+        number > 16384)
+      throw OptionError("--windowed takes WIDTHxHEIGHT in pixels (1 to 16384 each), got " +
+                        quote(text));
+    return number;
+  };
+  const std::string_view all(text);
+  return {side(all.substr(0, x)), side(all.substr(x + 1))};
+}
+
+}  // namespace
+
+SimOptions parseSimOptions(std::span<const std::string> args) {
+  SimOptions options;
+  ArgReader reader(args);
+  while (reader.next()) {
+    const std::string& name = reader.name();
+    if (name == "--scene") {
+      options.scene = reader.scene();
+    } else if (name == "--assets") {
+      options.assets = reader.path();
+    } else if (name == "--frames") {
+      options.frames = reader.whole<long>(0, std::numeric_limits<long>::max());
+    } else if (name == "--dt") {
+      options.dt = reader.real();
+      // The engine caps a frame at 1/3 s; a longer step would silently run at another speed
+      // than the one asked for.
+      if (!(options.dt > 0.0 && options.dt <= engine::Engine::kMaxRealDelta))
+        throw OptionError("--dt is more than 0 and at most 1/3 seconds, got " + reader.lastValue());
+    } else if (name == "--input") {
+      options.input = reader.path();
+    } else if (name == "--store") {
+      options.store = reader.path();
+    } else if (name == "--seed") {
+      options.seed = reader.whole<std::uint32_t>(0, std::numeric_limits<std::uint32_t>::max());
+    } else if (name == "--mobile") {
+      reader.flag();
+      options.mobile = true;
+    } else if (name == "--dev") {
+      reader.flag();
+      options.dev = true;
+    } else if (name == "--dump") {
+      options.dump = reader.path();
+    } else if (name == "--trace") {
+      options.trace = reader.path();
+    } else if (name == "--help") {
+      reader.flag();
+      options.help = true;
+    } else {
+      reader.unknown();
+    }
+  }
+  if (options.scene.empty() && !options.help) throw OptionError("--scene NAME is required");
+  return options;
+}
+
+GameOptions parseGameOptions(std::span<const std::string> args) {
+  GameOptions options;
+  ArgReader reader(args);
+  while (reader.next()) {
+    const std::string& name = reader.name();
+    if (name == "--scene") {
+      options.scene = reader.scene();
+    } else if (name == "--windowed") {
+      options.windowed = windowSize(reader.value());
+    } else if (name == "--mobile") {
+      reader.flag();
+      options.mobile = true;
+    } else if (name == "--dev") {
+      reader.flag();
+      options.dev = true;
+    } else if (name == "--help") {
+      reader.flag();
+      options.help = true;
+    } else {
+      reader.unknown();
+    }
+  }
+  return options;
+}
+
+std::string simUsage() {
+  return R"(usage: tarnquil-sim --scene NAME [options]
+Runs a scene headless with a fixed step and a fixed seed, and writes what happened.
+  --scene NAME         load DIR/scenes/NAME.json (required)
+  --assets DIR         the folder holding scenes/ and templates/ (default: the game's assets)
+  --frames N           frames to run, 0 or more (default 600)
+  --dt SECONDS         real seconds per frame, more than 0 and at most 1/3 (default 1/120)
+  --input SCRIPT.json  scripted input: a JSON array of steps, each with a "frame" (1 or more)
+                       and any of "hold", "release", "tap", "axis", "mouse", "keys", "click",
+                       "slider", "call"
+  --store FILE         the settings store file (default: a temporary one, deleted at exit)
+  --seed N             the random seed, 0 to 4294967295 (default 1)
+  --mobile             behave as on a touch device
+  --dev                a development run
+  --dump OUT.json      after the last frame: scene, frame, timeScale, state, store, objects, log
+  --trace OUT.jsonl    one JSON line per frame: frame, timeScale, frameTime, state
+  --help               this text
+Exit status: 0 after the frames; 1 when an output file cannot be written; 2 on a bad option,
+scene or input script, with a one-line reason on stderr.
+)";
+}
+
+std::string gameUsage() {
+  return R"(usage: tarnquil [options]
+  --scene NAME     the scene to start in (default demo)
+  --windowed WxH   a window of W by H pixels instead of full screen
+  --mobile         behave as on a touch device
+  --dev            a development run
+  --help           this text
+)";
+}
+
+}  // namespace app

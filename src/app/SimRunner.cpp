@@ -1,1 +1,196 @@
-// placeholder
+#include "app/SimRunner.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+#include "engine/core/Engine.h"
+#include "engine/platform/Log.h"
+#include "game/RegisterGame.h"
+#include "game/state/GameState.h"
+#include "host/Log.h"
+#include "host/Registry.h"
+
+#include "app/Dump.h"
+
+namespace app {
+
+RunConfig RunConfig::fromSim(const SimOptions& options) {
+  RunConfig config;
+  config.scene = options.scene;
+  config.assets = options.assets;
+  config.input = options.input;
+  config.store = options.store.empty() ? Store::Temporary : Store::File;
+  config.storeFile = options.store;
+  config.seed = options.seed;
+  config.mobile = options.mobile;
+  config.dev = options.dev;
+  config.dump = options.dump;
+  config.trace = options.trace;
+  return config;
+}
+
+SimRunner::TempFolder::~TempFolder() {
+  if (path_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+bool SimRunner::TempFolder::make(std::string& reason) {
+  std::error_code ec;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  if (ec) {
+    reason = "no temporary folder: " + ec.message();
+    return false;
+  }
+  std::string pattern = (base / "tarnquil-sim-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    reason = "cannot make a folder in " + base.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  path_ = pattern;
+  return true;
+}
+
+SimRunner::SimRunner(RunConfig config, std::ostream& messages)
+    : config_(std::move(config)), messages_(messages) {}
+
+// The engine goes before the temporary folder (member order), taking the store with it.
+SimRunner::~SimRunner() = default;
+
+int SimRunner::cannotWrite(const std::filesystem::path& path, const char* what) {
+  const int error = errno;
+  messages_ << config_.program << ": cannot write the " << what << " " << path.string();
+  if (error != 0) messages_ << ": " << std::strerror(error);
+  messages_ << '\n';
+  return kExitFailed;
+}
+
+int SimRunner::start() {
+  // A run starts with an empty log and the game's first state, also when a test runs many in
+  // one process.
+  engine::Log::instance().clear();
+  game::registerGame(host::registry());
+  game::resetGameState();
+
+  if (!config_.input.empty()) {
+    std::string error;
+    std::optional<InputScript> script = InputScript::load(config_.input, error);
+    if (!script) {
+      messages_ << error << '\n';
+      return kExitBadInput;
+    }
+    script_ = std::move(*script);
+  }
+
+  engine::EngineOptions options;
+  options.assets = config_.assets;
+  options.seed = config_.seed;
+  options.mobile = config_.mobile;
+  options.dev = config_.dev;
+  switch (config_.store) {
+    case RunConfig::Store::Temporary: {
+      std::string reason;
+      if (!tempStore_.emplace().make(reason)) {
+        messages_ << config_.program << ": the temporary store: " << reason << '\n';
+        return kExitFailed;
+      }
+      options.storeFile = tempStore_->path() / "settings.db";
+      break;
+    }
+    case RunConfig::Store::File:
+      options.storeFile = config_.storeFile;
+      break;
+    case RunConfig::Store::UserDefault:
+      break;  // the engine's choice
+  }
+  engine_ = std::make_unique<engine::Engine>(std::move(options));
+
+  std::string error;
+  if (!engine_->loadScene(config_.scene, &error)) {
+    messages_ << error << '\n';
+    return kExitBadInput;
+  }
+
+  // Opened before the first frame, so that a path that cannot be written costs no run.
+  errno = 0;
+  if (!config_.trace.empty()) {
+    trace_.open(config_.trace, std::ios::out | std::ios::trunc);
+    if (!trace_) return cannotWrite(config_.trace, "trace");
+  }
+  errno = 0;
+  if (!config_.dump.empty()) {
+    dump_.open(config_.dump, std::ios::out | std::ios::trunc);
+    if (!dump_) return cannotWrite(config_.dump, "dump");
+  }
+
+  engine_->setInputFeeder([this](long frame) { script_.apply(frame, *engine_); });
+  return kExitOk;
+}
+
+int SimRunner::frame(double realDelta) {
+  engine_->runFrame(realDelta);
+  if (trace_.is_open()) {
+    errno = 0;
+    // Flushed line by line: a run stopped half-way still leaves every frame it finished.
+    trace_ << toText(traceLine(*engine_)) << '\n' << std::flush;
+    if (!trace_) return cannotWrite(config_.trace, "trace");
+  }
+  return kExitOk;
+}
+
+int SimRunner::finish() {
+  if (trace_.is_open()) {
+    errno = 0;
+    trace_.close();
+    if (!trace_) return cannotWrite(config_.trace, "trace");
+  }
+  if (dump_.is_open()) {
+    errno = 0;
+    dump_ << toText(dumpJson(*engine_), 2) << '\n';
+    dump_.close();
+    if (!dump_) return cannotWrite(config_.dump, "dump");
+  }
+  return kExitOk;
+}
+
+namespace {
+
+int runSim(const SimOptions& options, std::ostream& err) {
+  SimRunner runner(RunConfig::fromSim(options), err);
+  if (const int status = runner.start(); status != kExitOk) return status;
+  const auto& steps = runner.script().steps();
+  if (!steps.empty() && steps.back().frame > options.frames)
+    host::log::warning("the input script has steps after the last frame (" +
+                       std::to_string(options.frames) + "); they never run");
+  for (long i = 0; i < options.frames; ++i)
+    if (const int status = runner.frame(options.dt); status != kExitOk) return status;
+  return runner.finish();
+}
+
+}  // namespace
+
+int simMain(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  SimOptions options;
+  try {
+    options = parseSimOptions(args);
+  } catch (const OptionError& e) {
+    err << "tarnquil-sim: " << e.what() << " (tarnquil-sim --help lists the options)\n";
+    return kExitBadInput;
+  }
+  if (options.help) {
+    out << simUsage();
+    return kExitOk;
+  }
+  try {
+    return runSim(options, err);
+  } catch (const std::exception& e) {
+    // Game code is contained by the engine; this is the runner's own trouble (out of memory,
+    // an engine already running in this process).
+    err << "tarnquil-sim: " << e.what() << '\n';
+    return kExitFailed;
+  }
+}
+
+}  // namespace app

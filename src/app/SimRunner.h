@@ -1,0 +1,94 @@
+// Running a scene without a window: the one path both programs take from a command line to
+// frames. SimRunner registers the game, reads the input script, starts the engine with its
+// store, loads the scene and opens the output files — refusing bad input before the first
+// frame — then runs frames one at a time, writing a trace line after each, and writes the dump
+// at the end. The caller decides how frames are paced: tarnquil-sim runs a fixed step as fast as
+// it can, the desktop program sleeps to real time. What a run produces goes to its files, the
+// stream given for messages and the engine's log, so a test can run one in-process after
+// another.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "app/InputScript.h"
+#include "app/Options.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+struct RunConfig {
+  std::string program = "tarnquil-sim";  // starts every message of the runner's own
+  std::string scene;
+  std::filesystem::path assets;  // empty: the game's assets folder
+  std::filesystem::path input;   // empty: no script
+  enum class Store { Temporary, UserDefault, File };
+  Store store = Store::Temporary;
+  std::filesystem::path storeFile;  // Store::File
+  std::uint32_t seed = 1;
+  bool mobile = false;
+  bool dev = false;
+  std::filesystem::path dump;   // empty: none
+  std::filesystem::path trace;  // empty: none
+
+  static RunConfig fromSim(const SimOptions& options);
+};
+
+class SimRunner {
+ public:
+  SimRunner(RunConfig config, std::ostream& messages);
+  ~SimRunner();
+  SimRunner(const SimRunner&) = delete;
+  SimRunner& operator=(const SimRunner&) = delete;
+
+  // Everything before the first frame. kExitOk, or the exit status after one line on the
+  // message stream: a bad script or scene (its "path:line:column: reason"), an output file that
+  // cannot be opened.
+  int start();
+  // One frame of `realDelta` seconds and its trace line; kExitOk or kExitFailed. After start().
+  int frame(double realDelta);
+  // Writes the dump and closes the files; kExitOk or kExitFailed.
+  int finish();
+
+  // After a successful start().
+  engine::Engine& engine() { return *engine_; }
+  const InputScript& script() const { return script_; }
+
+ private:
+  int cannotWrite(const std::filesystem::path& path, const char* what);
+
+  // A folder for the temporary store, removed with everything SQLite put in it.
+  class TempFolder {
+   public:
+    ~TempFolder();
+    bool make(std::string& reason);
+    const std::filesystem::path& path() const { return path_; }
+
+   private:
+    std::filesystem::path path_;
+  };
+
+  RunConfig config_;
+  std::ostream& messages_;
+  InputScript script_;
+  // Declared before the engine so that the store's file is closed before its folder goes.
+  std::optional<TempFolder> tempStore_;
+  std::unique_ptr<engine::Engine> engine_;
+  std::ofstream trace_;
+  std::ofstream dump_;
+};
+
+// tarnquil-sim as a function: the arguments after the program's name; usage goes to `out`,
+// every fault to `err`. Returns the exit status.
+int simMain(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
+}  // namespace app

@@ -1,0 +1,138 @@
+#include "AppTestSupport.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/platform/Log.h"
+
+#include "app/SimRunner.h"
+
+extern char** environ;
+
+namespace apptest {
+
+Scratch::Scratch() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "tarnquil-app-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data()))
+    throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+  path_ = pattern;
+}
+
+Scratch::~Scratch() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::filesystem::path Scratch::write(const std::string& name, const std::string& text) const {
+  const std::filesystem::path file = path_ / name;
+  std::ofstream(file, std::ios::binary) << text;
+  return file;
+}
+
+std::vector<std::string> Outcome::errLines() const {
+  std::vector<std::string> lines;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string readText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+Outcome runBinary(const std::vector<std::string>& args,
+                  const std::vector<std::string>& environment) {
+  const Scratch capture;
+  const std::string outPath = (capture / "stdout").string();
+  const std::string errPath = (capture / "stderr").string();
+
+  std::vector<std::string> argStore{TARNQUIL_SIM_PATH};
+  argStore.insert(argStore.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  std::vector<std::string> envStore;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool overridden = false;
+    for (const std::string& extra : environment)
+      overridden |= extra.substr(0, extra.find('=')) == name;
+    if (!overridden) envStore.push_back(entry);
+  }
+  envStore.insert(envStore.end(), environment.begin(), environment.end());
+  std::vector<char*> envp;
+  for (std::string& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error(std::string("posix_spawn: ") + std::strerror(spawned));
+
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  Outcome outcome;
+  outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  outcome.out = readText(outPath);
+  outcome.err = readText(errPath);
+  return outcome;
+}
+
+Outcome runInProcess(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  engine::Log::instance().setEcho(false);
+  Outcome outcome;
+  outcome.status = app::simMain(args, out, err);
+  engine::Log::instance().setEcho(true);
+  outcome.out = out.str();
+  outcome.err = err.str();
+  return outcome;
+}
+
+nlohmann::json readJson(const std::filesystem::path& path) {
+  return nlohmann::json::parse(readText(path));
+}
+
+std::vector<nlohmann::json> readJsonLines(const std::filesystem::path& path) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(readText(path));
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+std::vector<std::string> logTexts(const nlohmann::json& dump, const std::string& level) {
+  std::vector<std::string> texts;
+  for (const nlohmann::json& line : dump.at("log"))
+    if (line.at("level") == level) texts.push_back(line.at("text"));
+  return texts;
+}
+
+nlohmann::json object(const nlohmann::json& dump, const std::string& name) {
+  for (const nlohmann::json& entry : dump.at("objects"))
+    if (entry.at("name") == name) return entry;
+  return nullptr;
+}
+
+}  // namespace apptest

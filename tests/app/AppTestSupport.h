@@ -1,0 +1,58 @@
+// Helpers shared by the runner's tests: a scratch folder per test, running the real
+// tarnquil-sim binary with its output captured, running the runner in-process, and reading the
+// JSON it writes. Fixture assets live in tests/fixtures/app (scenes/ and templates/).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace apptest {
+
+inline const std::filesystem::path kAssets = std::filesystem::path(TARNQUIL_FIXTURES) / "app";
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class Scratch {
+ public:
+  Scratch();
+  ~Scratch();
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  // Writes `text` to a file in the folder and returns its path.
+  std::filesystem::path write(const std::string& name, const std::string& text) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+  // The lines of err, without their '\n'.
+  std::vector<std::string> errLines() const;
+};
+
+// Runs the tarnquil-sim binary with `args`; `environment` entries ("NAME=value") are added to
+// (or override) this process's environment.
+Outcome runBinary(const std::vector<std::string>& args,
+                  const std::vector<std::string>& environment = {});
+
+// Runs app::simMain in this process, with the log's echo to stderr turned off meanwhile.
+Outcome runInProcess(const std::vector<std::string>& args);
+
+nlohmann::json readJson(const std::filesystem::path& path);
+// One JSON value per line.
+std::vector<nlohmann::json> readJsonLines(const std::filesystem::path& path);
+std::string readText(const std::filesystem::path& path);
+
+// The "text" of every log line of a dump at `level`.
+std::vector<std::string> logTexts(const nlohmann::json& dump, const std::string& level);
+// The dump's entry for the first object of that name; null when there is none.
+nlohmann::json object(const nlohmann::json& dump, const std::string& name);
+
+}  // namespace apptest

@@ -1,0 +1,74 @@
+// What the two command lines accept (the refusals are checked against the binary in
+// SimBinary_test.cpp): every option lands in its own field, in both spellings of a value.
+#include "app/Options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/SimRunner.h"
+
+namespace {
+
+TEST(Options, EverySimOptionLandsInItsField) {
+  const std::vector<std::string> args = {
+      "--scene", "Level 1", "--assets", "a",       "--frames", "0",          "--dt=0.25",
+      "--input", "in.json", "--store",  "s.db",    "--seed",   "4294967295", "--mobile",
+      "--dev",   "--dump",  "d.json",   "--trace", "t.jsonl",  "--frames=12"};
+  const app::SimOptions o = app::parseSimOptions(args);
+  EXPECT_EQ(o.scene, "Level 1");
+  EXPECT_EQ(o.assets, "a");
+  EXPECT_EQ(o.frames, 12);  // the later one wins
+  EXPECT_EQ(o.dt, 0.25);
+  EXPECT_EQ(o.input, "in.json");
+  EXPECT_EQ(o.store, "s.db");
+  EXPECT_EQ(o.seed, 4294967295u);
+  EXPECT_TRUE(o.mobile);
+  EXPECT_TRUE(o.dev);
+  EXPECT_EQ(o.dump, "d.json");
+  EXPECT_EQ(o.trace, "t.jsonl");
+  EXPECT_FALSE(o.help);
+
+  const app::RunConfig config = app::RunConfig::fromSim(o);
+  EXPECT_EQ(config.store, app::RunConfig::Store::File);
+  EXPECT_EQ(config.storeFile, "s.db");
+  EXPECT_EQ(
+      app::RunConfig::fromSim(app::parseSimOptions(std::vector<std::string>{"--scene", "x"})).store,
+      app::RunConfig::Store::Temporary);
+}
+
+TEST(Options, SimDefaultsAndHelpWithoutAScene) {
+  const app::SimOptions o = app::parseSimOptions(std::vector<std::string>{"--scene", "x"});
+  EXPECT_EQ(o.frames, 600);
+  EXPECT_EQ(o.dt, 1.0 / 120.0);
+  EXPECT_EQ(o.seed, 1u);
+  EXPECT_TRUE(o.assets.empty() && o.store.empty() && o.input.empty());
+  EXPECT_TRUE(app::parseSimOptions(std::vector<std::string>{"--help"}).help);
+  // The engine's own cap is allowed exactly.
+  EXPECT_EQ(
+      app::parseSimOptions(std::vector<std::string>{"--scene", "x", "--dt", "0.33333333333333333"})
+          .dt,
+      1.0 / 3.0);
+}
+
+TEST(Options, GameOptions) {
+  const app::GameOptions defaults = app::parseGameOptions({});
+  EXPECT_EQ(defaults.scene, "demo");
+  EXPECT_FALSE(defaults.windowed);
+  const app::GameOptions o = app::parseGameOptions(
+      std::vector<std::string>{"--scene", "0", "--windowed", "1280x720", "--mobile", "--dev"});
+  EXPECT_EQ(o.scene, "0");
+  ASSERT_TRUE(o.windowed);
+  EXPECT_EQ(o.windowed->width, 1280);
+  EXPECT_EQ(o.windowed->height, 720);
+  EXPECT_TRUE(o.mobile && o.dev);
+  for (const char* bad : {"1280", "1280x", "x720", "0x720", "1280x720x2", "-5x5"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(app::parseGameOptions(std::vector<std::string>{"--windowed", bad}),
+                 app::OptionError);
+  }
+  EXPECT_THROW(app::parseGameOptions(std::vector<std::string>{"--frames", "3"}), app::OptionError);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// Component kinds that exist only in the runner's in-process tests: the game registers none yet,
+// and "call", scripted input and the seed need something in the scene to act on.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/Component.h"
+#include "host/Fields.h"
+
+namespace apptest {
+
+// Copies what this frame's input looks like into game-wide variables ("Probe.fire" …), so
+// the trace shows the input of every frame.
+struct Probe : host::Component {
+  static inline bool fire = false;         // held("Fire1")
+  static inline bool firePressed = false;  // pressed("Fire1")
+  static inline bool kick = false;         // held("Kick"), a name no key is bound to
+  static inline float horizontal = 0;      // axis("Horizontal")
+  static inline float mouseX = 0;          // mouseDelta().x, pixels
+  static inline bool keyE = false;         // keyHeld(E)
+  void onFrame() override;
+};
+
+// A target for "call": handlers that change its fields, write the store, or throw.
+struct Counter : host::Component {
+  int hits = 0;
+  std::string said;
+  void add(int amount) { hits += amount; }
+  void say(const std::string& text, float scale, bool loud);
+  void remember(int whole, float real);  // writes "counter.whole" and "counter.real"
+  void boom();                           // throws
+  static void fields(host::Fields<Counter>& f);
+};
+
+// Draws one random number a frame for its first few frames.
+struct Dice : host::Component {
+  std::vector<int> rolls;
+  void onFrame() override;
+  static void fields(host::Fields<Dice>& f) { f("rolls", &Dice::rolls); }
+};
+
+// Halves the time scale every frame.
+struct Slower : host::Component {
+  void onFrame() override;
+};
+
+// Registers the kinds above and Probe's variables; repeating it does nothing.
+void registerTestKinds();
+
+}  // namespace apptest
