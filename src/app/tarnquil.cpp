@@ -12,6 +12,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Paths.h"
 
 #include "app/Dump.h"
 #include "app/Options.h"
@@ -33,8 +34,12 @@ int runHeadless(const app::GameOptions& options) {
   config.seed = std::random_device{}();  // the game is not meant to repeat itself
   config.mobile = options.mobile;
   config.dev = options.dev;
+  // The game keeps its log in the player's data folder too; the runner keeps its own in the
+  // dump, so that automation leaves no files behind.
+  engine::Log::instance().openFile(engine::paths::userDataFolder() / "tarnquil.log");
   app::SimRunner runner(config, std::cerr);
   if (const int status = runner.start(); status != app::kExitOk) return status;
+  host::log::info("tarnquil " TARNQUIL_VERSION ": scene \"" + options.scene + "\" started");
 
   using Clock = std::chrono::steady_clock;
   const auto period =
