@@ -23,8 +23,9 @@ TEST(RandomTest, WholeNumbersStayInTheHalfOpenRange) {
       EXPECT_LT(n, c.b);
       seen.insert(n);
     }
-    if (static_cast<long long>(c.b) - c.a <= 100)
+    if (static_cast<long long>(c.b) - c.a <= 100) {
       EXPECT_EQ(seen.size(), static_cast<std::size_t>(c.b - c.a)) << "every value comes out";
+    }
   }
   engine::Random random(1);
   EXPECT_EQ(random.range(5, 5), 5);  // an empty range gives its lower end
