@@ -156,12 +156,12 @@ void Engine::physicsSteps() {
 
 void Engine::removalsAndSceneLoad() {
   if (!removals_.empty()) {
-    std::vector<PendingRemoval> due;
     auto notDue = [&](const PendingRemoval& r) { return r.due > clock_.gameTime + 1e-6; };
     auto split = std::stable_partition(removals_.begin(), removals_.end(), notDue);
-    due.assign(split, removals_.end());
+    dueRemovals_.assign(split, removals_.end());
     removals_.erase(split, removals_.end());
-    for (const PendingRemoval& r : due) removeNow(r.object);
+    for (const PendingRemoval& r : dueRemovals_) removeNow(r.object);
+    dueRemovals_.clear();
   }
   components_.sweep();
   if (pendingScene_) {

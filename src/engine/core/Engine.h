@@ -189,6 +189,7 @@ class Engine {
     double due;  // game time
   };
   std::vector<PendingRemoval> removals_;
+  std::vector<PendingRemoval> dueRemovals_;  // reused each frame
   std::vector<host::Component*> dispatchBuffer_;
   std::vector<host::Component*> waitingBuffer_;
   std::vector<std::uint32_t> treeBuffer_;
