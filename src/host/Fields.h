@@ -49,6 +49,8 @@ enum class ValueKind : std::uint8_t {
   Template,
   Asset,
   Handler,  // a bound method call (host::Handler)
+  Enum,     // an enumeration with names (host::EnumNames)
+  Struct,   // a plain struct with its own field list (host::StructFields)
   List,     // std::vector of an element type
   Array,    // std::array of an element type
 };
@@ -64,7 +66,28 @@ struct FieldType {
   RefBase* (*asRef)(void* value) = nullptr;
   bool (*accepts)(const Component* component) = nullptr;
   const char* (*kindName)() = nullptr;  // the registered name of the referenced kind
+  // Enumerations: the names and values, and the value as an int.
+  const std::pair<const char*, int>* enumEntries = nullptr;
+  std::size_t enumCount = 0;
+  int (*getEnum)(const void* value) = nullptr;
+  void (*setEnum)(void* value, int number) = nullptr;
+  // Structs: their members, in declaration order.
+  const std::vector<struct StructMember>* members = nullptr;
 };
+
+struct StructMember {
+  std::string name;
+  const FieldType* type;
+  std::function<void*(void* structValue)> address;  // the member inside a struct value
+};
+
+// Names for an enumeration used as a field, e.g.
+//   template <> struct host::EnumNames<Combine> {
+//     static constexpr std::pair<const char*, Combine> entries[] = {{"Average", Combine::Average},
+//     …};
+//   };
+template <class E>
+struct EnumNames;
 
 template <class M>
 struct FieldTypeOf;  // specialised below for every supported member type
@@ -95,6 +118,59 @@ TARNQUIL_SCALAR_FIELD(Asset, Asset);
 #undef TARNQUIL_SCALAR_FIELD
 
 const char* registeredKindName(const KindInfo* kind);
+
+template <class E>
+requires(std::is_enum_v<E>&& requires { EnumNames<E>::entries; }) struct FieldTypeOf<E> {
+  static FieldType make() {
+    static const auto entries = [] {
+      std::vector<std::pair<const char*, int>> out;
+      for (const auto& [name, value] : EnumNames<E>::entries) out.emplace_back(name, int(value));
+      return out;
+    }();
+    FieldType type{ValueKind::Enum};
+    type.enumEntries = entries.data();
+    type.enumCount = entries.size();
+    type.getEnum = [](const void* v) { return static_cast<int>(*static_cast<const E*>(v)); };
+    type.setEnum = [](void* v, int n) { *static_cast<E*>(v) = static_cast<E>(n); };
+    return type;
+  }
+};
+
+// The members of a plain struct used as a field, declared like a component's fields:
+//   struct Tuning { float speed = 1; static void fields(host::StructFields<Tuning>& f) {
+//     f("speed", &Tuning::speed); } };
+template <class S>
+class StructFields {
+ public:
+  explicit StructFields(std::vector<StructMember>& members) : members_(members) {}
+  template <class M>
+  StructFields& operator()(std::string_view name, M S::*member) {
+    members_.push_back(
+        StructMember{std::string(name), &fieldTypeOf<M>(),
+                     [member](void* v) -> void* { return &(static_cast<S*>(v)->*member); }});
+    return *this;
+  }
+
+ private:
+  std::vector<StructMember>& members_;
+};
+
+template <class S>
+requires(std::is_class_v<S>&& requires(StructFields<S>& f) {
+  S::fields(f);
+}) struct FieldTypeOf<S> {
+  static FieldType make() {
+    static const std::vector<StructMember> members = [] {
+      std::vector<StructMember> out;
+      StructFields<S> fields(out);
+      S::fields(fields);
+      return out;
+    }();
+    FieldType type{ValueKind::Struct};
+    type.members = &members;
+    return type;
+  }
+};
 
 template <class T>
 struct FieldTypeOf<Ref<T>> {

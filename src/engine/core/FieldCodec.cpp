@@ -267,6 +267,34 @@ void readValue(const host::FieldType& type, void* address, const json::Value& va
       as<host::Asset>(address) = host::Asset(path);
       return;
     }
+    case ValueKind::Enum: {
+      if (!value.isString()) mismatch(type, value, r);
+      std::string names;
+      for (std::size_t i = 0; i < type.enumCount; ++i) {
+        if (value.asString() == type.enumEntries[i].first) {
+          type.setEnum(address, type.enumEntries[i].second);
+          return;
+        }
+        names += (i ? ", " : "") + std::string(type.enumEntries[i].first);
+      }
+      r.fail(value.position(),
+             "unknown name " + json::quote(value.asString()) + " (expected " + names + ")");
+    }
+    case ValueKind::Struct: {
+      if (!value.isObject()) mismatch(type, value, r);
+      for (const json::Member& m : value.members()) {
+        const host::StructMember* member = nullptr;
+        std::string names;
+        for (const host::StructMember& candidate : *type.members) {
+          if (candidate.name == m.key) member = &candidate;
+          names += (names.empty() ? "" : ", ") + candidate.name;
+        }
+        if (!member)
+          r.fail(m.keyPosition, "unknown key " + json::quote(m.key) + " (expected " + names + ")");
+        readValue(*member->type, member->address(address), m.value, r);
+      }
+      return;
+    }
     case ValueKind::List:
     case ValueKind::Array: {
       if (!value.isArray()) mismatch(type, value, r);
@@ -340,6 +368,13 @@ void copyValue(const host::FieldType& type, void* to, const void* from, const Co
     case ValueKind::Component:
       type.asRef(to)->handle = remapComponent(type.asRef(const_cast<void*>(from))->handle, remap);
       return;
+    case ValueKind::Enum:
+      type.setEnum(to, type.getEnum(from));
+      return;
+    case ValueKind::Struct:
+      for (const host::StructMember& m : *type.members)
+        copyValue(*m.type, m.address(to), m.address(const_cast<void*>(from)), remap);
+      return;
     case ValueKind::Handler: {
       host::Handler& handler = as<host::Handler>(to);
       handler = as<host::Handler>(from);
@@ -390,6 +425,18 @@ nlohmann::json toJson(const host::FieldType& type, const void* address) {
     }
     case ValueKind::Component:
       return componentName(type.asRef(const_cast<void*>(address))->handle);
+    case ValueKind::Enum: {
+      const int number = type.getEnum(address);
+      for (std::size_t i = 0; i < type.enumCount; ++i)
+        if (type.enumEntries[i].second == number) return type.enumEntries[i].first;
+      return number;
+    }
+    case ValueKind::Struct: {
+      nlohmann::json out = nlohmann::json::object();
+      for (const host::StructMember& m : *type.members)
+        out[m.name] = toJson(*m.type, m.address(const_cast<void*>(address)));
+      return out;
+    }
     case ValueKind::Handler: {
       const auto& handler = as<host::Handler>(address);
       if (!handler) return nullptr;

@@ -53,6 +53,28 @@ class Recorder : public host::Component {
   }
 };
 
+enum class Mode { Walk, Run };
+
+// A plain struct with its own fields, as components nest their settings.
+struct Tuning {
+  float speed = 1;
+  Mode mode = Mode::Walk;
+  host::Object anchor;
+  static void fields(host::StructFields<Tuning>& f) {
+    f("speed", &Tuning::speed)("mode", &Tuning::mode)("anchor", &Tuning::anchor);
+  }
+};
+
+}  // namespace coretest
+
+template <>
+struct host::EnumNames<coretest::Mode> {
+  static constexpr std::pair<const char*, coretest::Mode> entries[] = {
+      {"Walk", coretest::Mode::Walk}, {"Run", coretest::Mode::Run}};
+};
+
+namespace coretest {
+
 // A kind with references of every sort, for the loader and copy tests.
 class Linker : public host::Component {
  public:
@@ -67,12 +89,13 @@ class Linker : public host::Component {
   glm::vec3 offset{0};
   host::Key key = host::Key::None;
   host::Handler onUse;
+  Tuning tuning;
 
   static void fields(host::Fields<Linker>& f) {
     f("target", &Linker::target)("recorder", &Linker::recorder)("spawn", &Linker::spawn);
     f("picture", &Linker::picture)("list", &Linker::list)("pair", &Linker::pair);
     f("count", &Linker::count)("speed", &Linker::speed)("offset", &Linker::offset);
-    f("key", &Linker::key)("onUse", &Linker::onUse);
+    f("key", &Linker::key)("onUse", &Linker::onUse)("tuning", &Linker::tuning);
   }
 };
 

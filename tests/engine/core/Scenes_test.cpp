@@ -32,6 +32,9 @@ TEST_F(ScenesTest, ASceneSetsFieldsAndWiresReferencesBeforeAnyHook) {
   EXPECT_EQ(linker.count, 7);
   EXPECT_EQ(linker.speed, 3.0f);
   EXPECT_EQ(linker.key, host::Key::LeftShift);
+  EXPECT_EQ(linker.tuning.speed, 2.0f);
+  EXPECT_EQ(linker.tuning.mode, Mode::Run);
+  EXPECT_TRUE(linker.tuning.anchor == boss.findChild("Eye"));
   EXPECT_EQ(host::scene::currentName(), "wired");
 
   // Creation hooks in file order: the boss tree has none; the minion, then the placed crate.
@@ -67,6 +70,8 @@ TEST_F(ScenesTest, ACopyPointsIntoItselfAndKeepsOutsideReferences) {
   EXPECT_TRUE(copyLinker.list[0] == copy);
   EXPECT_TRUE(copyLinker.list[1] == host::scene::find("Minion"));
   EXPECT_EQ(copyLinker.count, 7);
+  EXPECT_EQ(copyLinker.tuning.mode, Mode::Run);
+  EXPECT_TRUE(copyLinker.tuning.anchor == copy.findChild("Eye"));  // nested references move too
   EXPECT_NEAR(glm::distance(copy.position(), where), 0, 1e-5);
 
   // Copies of a template at a position and under a parent.
@@ -94,6 +99,8 @@ TEST_F(ScenesTest, FaultsAreRefusedWithFileLineAndColumn) {
       {"bad_asset", "scenes/bad_asset.json:2:67", "inside the assets folder"},
       {"bad_handler", "scenes/bad_handler.json:4:66", "has a handler \"mrak\""},
       {"bad_handler_args", "scenes/bad_handler_args.json:4:82", "argument 2 of \"mark\""},
+      {"bad_enum", "scenes/bad_enum.json:2:76", "unknown name \"Fly\" (expected Walk, Run)"},
+      {"bad_struct", "scenes/bad_struct.json:2:68", "unknown key \"sped\" (expected speed, mode, anchor)"},
       {"missing", "scenes/missing.json", "cannot open"},
   };
   ASSERT_TRUE(engine().loadScene("keep"));
