@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Log.h"
+#include "engine/services/StandardServices.h"
 #include "game/RegisterGame.h"
 #include "game/state/GameState.h"
 #include "host/Log.h"
@@ -71,6 +72,7 @@ int SimRunner::start() {
   // A run starts with an empty log and the game's first state, also when a test runs many in
   // one process.
   engine::Log::instance().clear();
+  engine::registerEngineKinds(host::registry());
   game::registerGame(host::registry());
   game::resetGameState();
 
@@ -106,6 +108,7 @@ int SimRunner::start() {
       break;  // the engine's choice
   }
   engine_ = std::make_unique<engine::Engine>(std::move(options));
+  engine::startStandardServices(*engine_);
 
   std::string error;
   if (!engine_->loadScene(config_.scene, &error)) {

@@ -34,6 +34,11 @@ Engine::Engine(EngineOptions options)
 
 Engine::~Engine() {
   routines_.clear();
+  // Services hold engine-side state for components; they go first, while the objects exist.
+  while (!ownedServices_.empty()) {
+    removeService(ownedServices_.back().get());
+    ownedServices_.pop_back();
+  }
   gCurrent = nullptr;
 }
 
@@ -45,6 +50,11 @@ Engine& Engine::get() {
 }
 
 void Engine::addService(Service* service) { services_.push_back(service); }
+
+void Engine::adoptService(std::unique_ptr<Service> service) {
+  addService(service.get());
+  ownedServices_.push_back(std::move(service));
+}
 
 void Engine::removeService(Service* service) {
   services_.erase(std::remove(services_.begin(), services_.end(), service), services_.end());

@@ -104,6 +104,8 @@ class Engine {
   // The input step calls this between reading the devices and latching (the runner's script).
   void setInputFeeder(std::function<void(long frame)> feeder) { inputFeeder_ = std::move(feeder); }
   void addService(Service* service);
+  // Adds a service that the engine owns; owned services go before the objects do.
+  void adoptService(std::unique_ptr<Service> service);
   const std::vector<Service*>& services() const { return services_; }
   void removeService(Service* service);
 
@@ -136,8 +138,13 @@ class Engine {
     }
   }
   void reportFailure(host::Component& component, const char* hook, std::exception_ptr failure);
+  // Whether a component takes hooks now: alive, enabled, started, on an active scene object.
+  bool takesHooks(const host::Component& component) const {
+    return host::ComponentAccess::started(component) && runsHooks(component);
+  }
 
   ObjectTable& objects() { return objects_; }
+  const ObjectTable& objects() const { return objects_; }
   ComponentTable& components() { return components_; }
   Routines& routines() { return routines_; }
   RoutineClock routineClock() const;
@@ -183,6 +190,7 @@ class Engine {
   std::unique_ptr<Input> input_;
   std::unique_ptr<Templates> templates_;
   std::vector<Service*> services_;
+  std::vector<std::unique_ptr<Service>> ownedServices_;
   std::function<void(long)> inputFeeder_;
   struct PendingRemoval {
     host::Object object;

@@ -1,0 +1,830 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <tuple>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/ComponentTable.h"
+#include "engine/core/ObjectTable.h"
+#include "engine/physics/ObjMesh.h"
+#include "host/Log.h"
+
+namespace engine {
+
+namespace {
+
+PhysicsWorld* gWorld = nullptr;
+
+// A manifold point counts as touching within this distance (m): Bullet keeps points that lie
+// inside its contact margin but do not touch yet.
+constexpr float kTouchDistance = 0.01f;
+// Triggers report only a real overlap.
+constexpr float kOverlapDistance = 0.0f;
+
+enum OwnerKind : int { kOwnerBody = 1, kOwnerCollider = 2 };
+
+btVector3 bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+glm::vec3 gl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion bt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
+glm::quat gl(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+btTransform bt(glm::vec3 p, glm::quat q) { return btTransform(bt(q), bt(p)); }
+
+glm::vec3 worldScale(const ObjectTable& objects, std::uint32_t index) {
+  const glm::mat4 m = objects.worldMatrix(index);
+  return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
+}
+
+// What a collider's shape depends on; a change means a new shape.
+struct ShapeKey {
+  int kind = 0;  // 1 box, 2 capsule, 3 sphere, 4 mesh
+  glm::vec3 size{0.0f};
+  glm::vec3 center{0.0f};
+  glm::vec3 scale{1.0f};
+  std::string mesh;
+  bool operator==(const ShapeKey&) const = default;
+};
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+  struct ColliderRec {
+    host::Collider* collider = nullptr;
+    host::Object object;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleMesh> triangles;
+    std::unique_ptr<btCollisionObject> own;  // static and trigger colliders: their own object
+    ShapeKey key;
+    std::uint32_t body = 0;  // the body slot it moves with, 0 for none
+    bool active = false;     // counted in its body's shape or in the world
+    glm::vec3 lastPosition{0.0f};
+    glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  };
+  struct BodyRec {
+    host::Rigidbody* rigidbody = nullptr;
+    host::Object object;
+    std::unique_ptr<btCompoundShape> compound;
+    btEmptyShape empty;  // stands in while the body has no collider: it falls but touches nothing
+    std::unique_ptr<btRigidBody> body;
+    std::vector<std::uint32_t> children;  // collider slot of each compound child
+    bool inWorld = false;
+    bool shapeDirty = true;
+    // Settings as last applied.
+    float mass = -1, drag = -1, angularDrag = -1, step = -1;
+    bool useGravity = true, isKinematic = false;
+    int constraints = -1;
+    // The pose last written to the object (or taken from it); a different pose is a teleport.
+    glm::vec3 lastPosition{0.0f};
+    glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    PhysicsPose previous, current;
+  };
+  struct Report {
+    std::uint32_t colliderA, colliderB;
+    std::size_t firstPoint, pointCount;  // in `points`, seen from A
+    enum Kind : std::uint8_t { Enter, Stay, Trigger } kind;
+  };
+
+  explicit Impl(Engine& engine)
+      : engine(engine),
+        dispatcher(&configuration),
+        world(&dispatcher, &broadphase, &solver, &configuration) {
+    world.setGravity(bt(engine.sceneSettings().gravity));
+  }
+
+  Engine& engine;
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher;
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world;
+
+  std::vector<std::unique_ptr<ColliderRec>> colliders{1};  // slot 0 stays empty
+  std::vector<std::unique_ptr<BodyRec>> bodies{1};
+  std::vector<std::uint32_t> freeColliders, freeBodies;
+
+  // Touching pairs of the last step, by collider slots (smaller first).
+  std::set<std::pair<std::uint32_t, std::uint32_t>> touching, touchingNow;
+  struct RawPoint {
+    std::uint32_t a, b;
+    bool trigger;
+    host::ContactPoint point;  // seen from a
+  };
+  std::vector<RawPoint> raw;
+  std::vector<Report> reports;
+  std::vector<host::ContactPoint> points, flipped;
+
+  ColliderRec* collider(std::uint32_t slot) {
+    return slot < colliders.size() ? colliders[slot].get() : nullptr;
+  }
+  BodyRec* body(std::uint32_t slot) { return slot < bodies.size() ? bodies[slot].get() : nullptr; }
+
+  template <class Rec>
+  static std::uint32_t take(std::vector<std::unique_ptr<Rec>>& list, std::vector<std::uint32_t>& free) {
+    std::uint32_t slot;
+    if (!free.empty()) {
+      slot = free.back();
+      free.pop_back();
+    } else {
+      slot = static_cast<std::uint32_t>(list.size());
+      list.emplace_back();
+    }
+    list[slot] = std::make_unique<Rec>();
+    return slot;
+  }
+
+  // The collider a collision object and compound child stand for.
+  std::uint32_t colliderOf(const btCollisionObject* object, int childIndex) const {
+    if (object->getUserIndex2() == kOwnerCollider) return static_cast<std::uint32_t>(object->getUserIndex());
+    if (object->getUserIndex2() != kOwnerBody) return 0;
+    const BodyRec* rec = bodies[static_cast<std::size_t>(object->getUserIndex())].get();
+    if (!rec || rec->children.empty()) return 0;
+    if (childIndex < 0 || childIndex >= static_cast<int>(rec->children.size())) return rec->children[0];
+    return rec->children[static_cast<std::size_t>(childIndex)];
+  }
+
+  std::uint32_t ownerBody(host::Object object) const {
+    const ObjectTable& objects = engine.objects();
+    for (host::Object at = object; at.generation() != 0;) {
+      const ObjectData* data = objects.find(at);
+      if (!data) return 0;
+      for (host::Component* c : data->components)
+        if (auto* rb = dynamic_cast<host::Rigidbody*>(c); rb && rb->alive() && rb->physicsSlot)
+          return rb->physicsSlot;
+      at = data->parent == kNoSlot ? host::Object{} : objects.handle(data->parent);
+    }
+    return 0;
+  }
+
+  bool objectActive(host::Object object) const {
+    const ObjectData* data = engine.objects().find(object);
+    return data && data->activeInHierarchy && data->realm == Realm::Scene;
+  }
+
+  ShapeKey shapeKey(const ColliderRec& rec) const {
+    ShapeKey key;
+    key.scale = worldScale(engine.objects(), rec.object.index());
+    if (auto* box = dynamic_cast<const host::BoxCollider*>(rec.collider)) {
+      key.kind = 1;
+      key.size = box->size;
+      key.center = box->center;
+    } else if (auto* capsule = dynamic_cast<const host::CapsuleCollider*>(rec.collider)) {
+      key.kind = 2;
+      key.size = {capsule->radius, capsule->height, 0};
+      key.center = capsule->center;
+    } else if (auto* sphere = dynamic_cast<const host::SphereCollider*>(rec.collider)) {
+      key.kind = 3;
+      key.size = {sphere->radius, 0, 0};
+      key.center = sphere->center;
+    } else if (auto* mesh = dynamic_cast<const host::MeshCollider*>(rec.collider)) {
+      key.kind = 4;
+      key.mesh = mesh->mesh.path();
+    }
+    return key;
+  }
+
+  // A new shape for the key, centred on the collider's centre (the compound or the own object's
+  // transform places the centre). nullptr when it cannot be made.
+  std::unique_ptr<btCollisionShape> makeShape(ColliderRec& rec, const ShapeKey& key) {
+    const glm::vec3 s = glm::max(glm::abs(key.scale), glm::vec3(1e-4f));
+    switch (key.kind) {
+      case 1:
+        return std::make_unique<btBoxShape>(bt(glm::max(glm::abs(key.size) * s * 0.5f, glm::vec3(1e-3f))));
+      case 2: {
+        const float radius = std::max(1e-3f, std::abs(key.size.x) * std::max(s.x, s.z));
+        const float height = std::abs(key.size.y) * s.y;
+        // The capsule's straight part; a height below the two half-spheres is a sphere.
+        return std::make_unique<btCapsuleShape>(radius, std::max(0.0f, height - 2 * radius));
+      }
+      case 3:
+        return std::make_unique<btSphereShape>(
+            std::max(1e-3f, std::abs(key.size.x) * std::max({s.x, s.y, s.z})));
+      case 4: {
+        if (key.mesh.empty()) return nullptr;
+        TriangleMesh mesh;
+        std::string error;
+        if (!loadObjMesh(engine.assetsFolder() / key.mesh, mesh, error)) {
+          host::log::warning("mesh collider on \"" + rec.object.name() + "\": " + error);
+          return nullptr;
+        }
+        rec.triangles = std::make_unique<btTriangleMesh>();
+        for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3)
+          rec.triangles->addTriangle(bt(mesh.vertices[mesh.indices[i]] * key.scale),
+                                     bt(mesh.vertices[mesh.indices[i + 1]] * key.scale),
+                                     bt(mesh.vertices[mesh.indices[i + 2]] * key.scale));
+        return std::make_unique<btBvhTriangleMeshShape>(rec.triangles.get(), true);
+      }
+      default: return nullptr;
+    }
+  }
+
+  // World pose of the collider's centre.
+  void colliderPose(const ColliderRec& rec, glm::vec3& position, glm::quat& rotation) const {
+    const ObjectTable& objects = engine.objects();
+    rotation = objects.worldRotation(rec.object.index());
+    position = glm::vec3(objects.worldMatrix(rec.object.index()) * glm::vec4(rec.key.center, 1.0f));
+  }
+
+  // --- Before the step ------------------------------------------------------------------
+
+  void syncColliders() {
+    for (std::uint32_t slot = 1; slot < colliders.size(); ++slot) {
+      ColliderRec* rec = colliders[slot].get();
+      if (!rec) continue;
+      host::Collider& c = *rec->collider;
+      const bool wanted = c.alive() && c.enabled() && objectActive(rec->object);
+      const bool mesh = dynamic_cast<const host::MeshCollider*>(&c) != nullptr;
+      // Triggers and meshes never join a body's compound: they keep an object of their own.
+      const std::uint32_t owner = wanted && !c.isTrigger && !mesh ? ownerBody(rec->object) : 0;
+      const ShapeKey key = wanted ? shapeKey(*rec) : rec->key;
+      const bool ownWanted = wanted && owner == 0;
+      const bool changed = key != rec->key || owner != rec->body || wanted != rec->active ||
+                           (rec->own && ((rec->own->getCollisionFlags() &
+                                          btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0) != c.isTrigger);
+      if (changed) {
+        if (BodyRec* old = body(rec->body)) old->shapeDirty = true;
+        if (BodyRec* now = body(owner)) now->shapeDirty = true;
+        if (rec->own && rec->own->getBroadphaseHandle()) world.removeCollisionObject(rec->own.get());
+        rec->key = key;
+        rec->body = owner;
+        rec->active = wanted;
+        if (wanted) {
+          rec->shape = makeShape(*rec, key);
+          if (!rec->shape) rec->active = false;
+        }
+        if (ownWanted && rec->active) {
+          if (!rec->own) {
+            rec->own = std::make_unique<btCollisionObject>();
+            rec->own->setUserIndex(static_cast<int>(slot));
+            rec->own->setUserIndex2(kOwnerCollider);
+          }
+          rec->own->setCollisionShape(rec->shape.get());
+          int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+          // A trigger that moves with its object is kinematic, so that static ones still see it.
+          flags |= c.isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                     btCollisionObject::CF_KINEMATIC_OBJECT
+                               : btCollisionObject::CF_STATIC_OBJECT;
+          rec->own->setCollisionFlags(flags);
+          rec->own->setFriction(c.material.dynamicFriction);
+          rec->own->setRestitution(c.material.bounciness);
+          colliderPose(*rec, rec->lastPosition, rec->lastRotation);
+          rec->own->setWorldTransform(bt(rec->lastPosition, rec->lastRotation));
+          if (c.isTrigger) rec->own->setActivationState(DISABLE_DEACTIVATION);
+          world.addCollisionObject(rec->own.get());
+        }
+        continue;
+      }
+      if (rec->own && rec->own->getBroadphaseHandle()) {
+        glm::vec3 position;
+        glm::quat rotation;
+        colliderPose(*rec, position, rotation);
+        if (position != rec->lastPosition || rotation != rec->lastRotation) {
+          rec->lastPosition = position;
+          rec->lastRotation = rotation;
+          rec->own->setWorldTransform(bt(position, rotation));
+          world.updateSingleAabb(rec->own.get());
+        }
+      }
+    }
+  }
+
+  void rebuildShape(std::uint32_t slot, BodyRec& rec) {
+    rec.shapeDirty = false;
+    rec.compound = std::make_unique<btCompoundShape>();
+    rec.children.clear();
+    const ObjectTable& objects = engine.objects();
+    const glm::vec3 bodyPosition = objects.worldPosition(rec.object.index());
+    const glm::quat bodyRotation = objects.worldRotation(rec.object.index());
+    const glm::quat inverse = glm::inverse(bodyRotation);
+    for (std::uint32_t c = 1; c < colliders.size(); ++c) {
+      ColliderRec* collider = colliders[c].get();
+      if (!collider || collider->body != slot || !collider->active || !collider->shape) continue;
+      glm::vec3 position;
+      glm::quat rotation;
+      colliderPose(*collider, position, rotation);
+      rec.compound->addChildShape(bt(inverse * (position - bodyPosition), inverse * rotation),
+                                  collider->shape.get());
+      rec.children.push_back(c);
+    }
+    if (rec.body) {
+      const bool wasInWorld = rec.inWorld;
+      if (wasInWorld) world.removeRigidBody(rec.body.get());
+      rec.body->setCollisionShape(rec.children.empty() ? static_cast<btCollisionShape*>(&rec.empty)
+                                                       : rec.compound.get());
+      rec.mass = -1;  // inertia follows the new shape
+      if (wasInWorld) world.addRigidBody(rec.body.get());
+    }
+    // Fast small bodies (bullets) sweep their motion instead of jumping through thin walls.
+    if (rec.body && !rec.children.empty()) {
+      btVector3 low, high;
+      rec.compound->getAabb(btTransform::getIdentity(), low, high);
+      const float smallest = std::min({high.x() - low.x(), high.y() - low.y(), high.z() - low.z()});
+      rec.body->setCcdMotionThreshold(std::max(0.01f, smallest * 0.5f));
+      rec.body->setCcdSweptSphereRadius(std::max(0.005f, smallest * 0.4f));
+    }
+  }
+
+  void applySettings(BodyRec& rec, float step) {
+    host::Rigidbody& rb = *rec.rigidbody;
+    btRigidBody& body = *rec.body;
+    const float mass = std::max(rb.mass, 1e-6f);
+    if (mass != rec.mass || rb.isKinematic != rec.isKinematic) {
+      btVector3 inertia(0, 0, 0);
+      if (!rb.isKinematic && !rec.children.empty()) rec.compound->calculateLocalInertia(mass, inertia);
+      body.setMassProps(rb.isKinematic ? 0.0f : mass, inertia);
+      body.updateInertiaTensor();
+      int flags = body.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+      if (rb.isKinematic) {
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        body.setActivationState(DISABLE_DEACTIVATION);
+      } else {
+        flags &= ~btCollisionObject::CF_KINEMATIC_OBJECT;
+        body.forceActivationState(ACTIVE_TAG);
+      }
+      body.setCollisionFlags(flags);
+      rec.mass = mass;
+      rec.isKinematic = rb.isKinematic;
+      if (rec.inWorld) {
+        // A body that changes between kinematic and dynamic needs its broadphase filter renewed.
+        world.removeRigidBody(&body);
+        world.addRigidBody(&body);
+      }
+      rec.constraints = -1;
+    }
+    if (rb.useGravity != rec.useGravity || rec.step < 0) {
+      body.setGravity(rb.useGravity ? world.getGravity() : btVector3(0, 0, 0));
+      if (rb.useGravity) body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+      else body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      rec.useGravity = rb.useGravity;
+      body.activate(true);
+    }
+    if (rb.drag != rec.drag || rb.angularDrag != rec.angularDrag || step != rec.step) {
+      // Drag takes the share drag × step off the speed each step, as 1 / (1 + drag × step);
+      // Bullet's damping d works as (1 − d)^step.
+      auto damping = [step](float drag) {
+        if (drag <= 0 || step <= 0) return 0.0f;
+        const double keep = std::pow(1.0 / (1.0 + drag * step), 1.0 / step);
+        return static_cast<float>(std::clamp(1.0 - keep, 0.0, 1.0));
+      };
+      body.setDamping(damping(rb.drag), damping(rb.angularDrag));
+      rec.drag = rb.drag;
+      rec.angularDrag = rb.angularDrag;
+      rec.step = step;
+    }
+    int constraints = rb.constraints;
+    if (rb.freezePosition) constraints |= host::kFreezePosition;
+    if (rb.freezeRotation) constraints |= host::kFreezeRotation;
+    if (constraints != rec.constraints) {
+      auto axis = [&](int bit) { return (constraints & bit) ? 0.0f : 1.0f; };
+      body.setLinearFactor(btVector3(axis(host::kFreezePositionX), axis(host::kFreezePositionY),
+                                     axis(host::kFreezePositionZ)));
+      body.setAngularFactor(btVector3(axis(host::kFreezeRotationX), axis(host::kFreezeRotationY),
+                                      axis(host::kFreezeRotationZ)));
+      rec.constraints = constraints;
+    }
+  }
+
+  void syncBodies(float step) {
+    const ObjectTable& objects = engine.objects();
+    for (std::uint32_t slot = 1; slot < bodies.size(); ++slot) {
+      BodyRec* rec = bodies[slot].get();
+      if (!rec) continue;
+      host::Rigidbody& rb = *rec->rigidbody;
+      const bool wanted = rb.alive() && rb.enabled() && objectActive(rec->object);
+      if (!rec->body) {
+        rec->compound = std::make_unique<btCompoundShape>();
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &rec->empty);
+        rec->body = std::make_unique<btRigidBody>(info);
+        rec->body->setUserIndex(static_cast<int>(slot));
+        rec->body->setUserIndex2(kOwnerBody);
+        rec->lastPosition = objects.worldPosition(rec->object.index());
+        rec->lastRotation = objects.worldRotation(rec->object.index());
+        rec->body->setWorldTransform(bt(rec->lastPosition, rec->lastRotation));
+        rec->previous = rec->current = {rec->lastPosition, rec->lastRotation};
+      }
+      // The compound may still name shapes of colliders that changed: rebuild before Bullet
+      // looks at it again.
+      if (rec->shapeDirty) rebuildShape(slot, *rec);
+      if (wanted != rec->inWorld) {
+        if (wanted) world.addRigidBody(rec->body.get());
+        else world.removeRigidBody(rec->body.get());
+        rec->inWorld = wanted;
+      }
+      if (!wanted) continue;
+      applySettings(*rec, step);
+
+      // An object moved by game code (or a kinematic body's transform) takes the body along.
+      const glm::vec3 position = objects.worldPosition(rec->object.index());
+      const glm::quat rotation = objects.worldRotation(rec->object.index());
+      if (position != rec->lastPosition || rotation != rec->lastRotation) {
+        const btTransform pose = bt(position, rotation);
+        rec->body->setWorldTransform(pose);
+        rec->body->setInterpolationWorldTransform(pose);
+        if (!rb.isKinematic) rec->previous = rec->current = {position, rotation};
+        rec->lastPosition = position;
+        rec->lastRotation = rotation;
+        rec->body->activate(true);
+        world.updateSingleAabb(rec->body.get());
+      }
+      if (rb.pendingForce != glm::vec3(0.0f)) {
+        if (!rb.isKinematic) {
+          rec->body->applyCentralForce(bt(rb.pendingForce));
+          rec->body->activate(true);
+        }
+        rb.pendingForce = glm::vec3(0.0f);
+      }
+    }
+  }
+
+  // Friction and bounce of every current contact point from the two colliders' materials as
+  // they are now: the movement controller swaps its material while standing on the ground.
+  void refreshMaterials() {
+    const int count = dispatcher.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+      btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+      for (int p = 0; p < manifold->getNumContacts(); ++p) {
+        btManifoldPoint& point = manifold->getContactPoint(p);
+        combinePoint(point, manifold->getBody0(), point.m_index0, manifold->getBody1(), point.m_index1);
+      }
+    }
+  }
+
+  void combinePoint(btManifoldPoint& point, const btCollisionObject* a, int indexA,
+                    const btCollisionObject* b, int indexB) {
+    const ColliderRec* ca = collider(colliderOf(a, indexA));
+    const ColliderRec* cb = collider(colliderOf(b, indexB));
+    if (!ca || !cb) return;
+    const host::PhysicsMaterial& ma = ca->collider->material;
+    const host::PhysicsMaterial& mb = cb->collider->material;
+    point.m_combinedFriction = host::combine(ma.dynamicFriction, mb.dynamicFriction,
+                                             host::combineMode(ma.frictionCombine, mb.frictionCombine));
+    point.m_combinedRestitution = host::combine(ma.bounciness, mb.bounciness,
+                                                host::combineMode(ma.bounceCombine, mb.bounceCombine));
+  }
+
+  // --- After the step -------------------------------------------------------------------
+
+  void writeBack() {
+    ObjectTable& objects = engine.objects();
+    for (std::uint32_t slot = 1; slot < bodies.size(); ++slot) {
+      BodyRec* rec = bodies[slot].get();
+      if (!rec || !rec->inWorld || rec->rigidbody->isKinematic) continue;
+      const btTransform& pose = rec->body->getWorldTransform();
+      const glm::vec3 position = gl(pose.getOrigin());
+      const glm::quat rotation = glm::normalize(gl(pose.getRotation()));
+      objects.setWorldPosition(rec->object.index(), position);
+      objects.setWorldRotation(rec->object.index(), rotation);
+      // Read back what the table now holds, so that rounding through a parent is no teleport.
+      rec->lastPosition = objects.worldPosition(rec->object.index());
+      rec->lastRotation = objects.worldRotation(rec->object.index());
+      rec->previous = rec->current;
+      rec->current = {position, rotation};
+    }
+  }
+
+  void collectContacts() {
+    raw.clear();
+    const int count = dispatcher.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+      const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+      const int n = manifold->getNumContacts();
+      if (n == 0) continue;
+      const btCollisionObject* a = manifold->getBody0();
+      const btCollisionObject* b = manifold->getBody1();
+      const bool trigger = (a->getCollisionFlags() | b->getCollisionFlags()) &
+                           btCollisionObject::CF_NO_CONTACT_RESPONSE;
+      const float limit = trigger ? kOverlapDistance : kTouchDistance;
+      for (int p = 0; p < n; ++p) {
+        const btManifoldPoint& point = manifold->getContactPoint(p);
+        if (point.getDistance() > limit) continue;
+        std::uint32_t ca = colliderOf(a, point.m_index0), cb = colliderOf(b, point.m_index1);
+        if (ca == 0 || cb == 0 || ca == cb) continue;
+        glm::vec3 normal = gl(point.m_normalWorldOnB);  // from B toward A
+        if (ca > cb) {
+          std::swap(ca, cb);
+          normal = -normal;
+        }
+        raw.push_back({ca, cb, trigger, {gl(point.getPositionWorldOnB()), normal, point.getDistance()}});
+      }
+    }
+    // One manifold may hold several compound children's points, and one pair of colliders may
+    // appear in one manifold only: group the points per pair.
+    std::stable_sort(raw.begin(), raw.end(), [](const RawPoint& x, const RawPoint& y) {
+      return std::tie(x.a, x.b) < std::tie(y.a, y.b);
+    });
+    touchingNow.clear();
+    reports.clear();
+    points.clear();
+    for (std::size_t i = 0; i < raw.size();) {
+      std::size_t j = i;
+      const std::size_t first = points.size();
+      while (j < raw.size() && raw[j].a == raw[i].a && raw[j].b == raw[i].b) points.push_back(raw[j++].point);
+      const auto key = std::make_pair(raw[i].a, raw[i].b);
+      touchingNow.insert(key);
+      const bool before = touching.count(key) != 0;
+      // Triggers report an entry only, once per entry.
+      if (!raw[i].trigger) {
+        reports.push_back({key.first, key.second, first, j - i, before ? Report::Stay : Report::Enter});
+      } else if (!before) {
+        reports.push_back({key.first, key.second, first, j - i, Report::Trigger});
+      }
+      i = j;
+    }
+    touching.swap(touchingNow);
+  }
+
+  host::Object receiver(const ColliderRec& rec) {
+    if (const BodyRec* b = body(rec.body)) return b->object;
+    return rec.object;
+  }
+
+  host::Ref<host::Rigidbody> bodyRef(const ColliderRec& rec) {
+    const BodyRec* b = body(rec.body);
+    return b ? host::Ref<host::Rigidbody>(b->rigidbody) : host::Ref<host::Rigidbody>();
+  }
+
+  glm::vec3 velocityOf(const ColliderRec& rec) {
+    const BodyRec* b = body(rec.body);
+    return b && b->body ? gl(b->body->getLinearVelocity()) : glm::vec3(0.0f);
+  }
+
+  void deliver(const Report& report, bool sideA, std::span<const host::ContactPoint> seenFromA) {
+    const std::uint32_t selfSlot = sideA ? report.colliderA : report.colliderB;
+    const std::uint32_t otherSlot = sideA ? report.colliderB : report.colliderA;
+    ColliderRec* self = collider(selfSlot);
+    ColliderRec* other = collider(otherSlot);
+    // A side removed by an earlier handler of this step gets nothing, and tells nothing.
+    if (!self || !other || !self->collider->alive() || !other->collider->alive()) return;
+    const host::Object target = receiver(*self);
+    const ObjectData* data = engine.objects().find(target);
+    if (!data) return;
+    std::span<const host::ContactPoint> seen = seenFromA;
+    if (!sideA) {
+      flipped.assign(seenFromA.begin(), seenFromA.end());
+      for (host::ContactPoint& p : flipped) p.normal = -p.normal;
+      seen = flipped;
+    }
+    host::Contact contact;
+    contact.other = receiver(*other);
+    contact.otherCollider = host::Ref<host::Collider>(other->collider);
+    contact.otherBody = bodyRef(*other);
+    contact.thisCollider = host::Ref<host::Collider>(self->collider);
+    contact.points = seen;
+    contact.relativeVelocity = velocityOf(*other) - velocityOf(*self);
+    host::Collider* otherCollider = other->collider;
+    // Handlers may remove either side (the records go with them) or add components: walk a
+    // copy of the list and use only what was taken above.
+    const std::vector<host::Component*> components = data->components;
+    for (host::Component* c : components) {
+      if (!engine.takesHooks(*c)) continue;
+      const std::uint32_t hooks = host::ComponentAccess::kind(*c)->hooks;
+      switch (report.kind) {
+        case Report::Enter:
+          if (hooks & host::kHookContact) engine.contain(*c, "onContact", [&] { c->onContact(contact); });
+          break;
+        case Report::Stay:
+          if (hooks & host::kHookContactStay)
+            engine.contain(*c, "onContactStay", [&] { c->onContactStay(contact); });
+          break;
+        case Report::Trigger:
+          if ((hooks & host::kHookTriggerEnter) && otherCollider->alive())
+            engine.contain(*c, "onTriggerEnter", [&] { c->onTriggerEnter(*otherCollider); });
+          break;
+      }
+    }
+  }
+
+  void removeCollider(std::uint32_t slot) {
+    ColliderRec* rec = colliders[slot].get();
+    const std::uint32_t bodySlot = rec->active ? rec->body : 0;
+    if (rec->own && rec->own->getBroadphaseHandle()) world.removeCollisionObject(rec->own.get());
+    rec->collider->physicsSlot = 0;
+    colliders[slot].reset();
+    freeColliders.push_back(slot);
+    // The body's compound still points at the shape that just went: rebuild it at once.
+    if (BodyRec* b = body(bodySlot); b && b->body) rebuildShape(bodySlot, *b);
+  }
+
+  void removeBody(std::uint32_t slot) {
+    BodyRec* rec = bodies[slot].get();
+    if (rec->inWorld) world.removeRigidBody(rec->body.get());
+    rec->rigidbody->physicsSlot = 0;
+    // Its colliders find their new place (static, or another body) in the next step.
+    for (auto& c : colliders)
+      if (c && c->body == slot) {
+        c->body = 0;
+        c->active = false;
+      }
+    bodies[slot].reset();
+    freeBodies.push_back(slot);
+  }
+};
+
+namespace {
+
+bool onContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int indexA,
+                    const btCollisionObjectWrapper* b, int, int indexB) {
+  if (PhysicsWorld* world = PhysicsWorld::current())
+    if (PhysicsWorld::Impl* impl = world->impl())
+      impl->combinePoint(point, a->getCollisionObject(), indexA, b->getCollisionObject(), indexB);
+  return true;
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>(engine)) {
+  if (gWorld) throw std::logic_error("only one physics world may exist at a time");
+  gWorld = this;
+  gContactAddedCallback = onContactAdded;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  for (std::uint32_t slot = 1; slot < impl_->colliders.size(); ++slot)
+    if (impl_->colliders[slot]) impl_->removeCollider(slot);
+  for (std::uint32_t slot = 1; slot < impl_->bodies.size(); ++slot)
+    if (impl_->bodies[slot]) impl_->removeBody(slot);
+  gContactAddedCallback = nullptr;
+  gWorld = nullptr;
+}
+
+PhysicsWorld* PhysicsWorld::current() { return gWorld; }
+
+void PhysicsWorld::addBody(host::Rigidbody& body) {
+  if (body.physicsSlot) return;
+  const std::uint32_t slot = Impl::take(impl_->bodies, impl_->freeBodies);
+  Impl::BodyRec& rec = *impl_->bodies[slot];
+  rec.rigidbody = &body;
+  rec.object = body.object();
+  body.physicsSlot = slot;  // colliders find their body in the next step
+}
+
+void PhysicsWorld::addCollider(host::Collider& collider) {
+  if (collider.physicsSlot) return;
+  const std::uint32_t slot = Impl::take(impl_->colliders, impl_->freeColliders);
+  Impl::ColliderRec& rec = *impl_->colliders[slot];
+  rec.collider = &collider;
+  rec.object = collider.object();
+  collider.physicsSlot = slot;
+}
+
+void PhysicsWorld::stepWorld(float step) {
+  impl_->syncColliders();
+  impl_->syncBodies(step);
+  impl_->refreshMaterials();
+  impl_->world.stepSimulation(step, 0, step);
+  impl_->writeBack();
+  impl_->collectContacts();
+}
+
+void PhysicsWorld::reportContacts() {
+  // Delivered from a copy: handlers may remove objects, whose colliders then leave the world.
+  const std::vector<Impl::Report> reports = impl_->reports;
+  const std::vector<host::ContactPoint> points = impl_->points;
+  for (const Impl::Report& report : reports) {
+    const std::span<const host::ContactPoint> seen(points.data() + report.firstPoint, report.pointCount);
+    impl_->deliver(report, true, seen);
+    impl_->deliver(report, false, seen);
+  }
+}
+
+void PhysicsWorld::objectRemoved(host::Object object) {
+  for (std::uint32_t slot = 1; slot < impl_->colliders.size(); ++slot)
+    if (impl_->colliders[slot] && impl_->colliders[slot]->object == object) impl_->removeCollider(slot);
+  for (std::uint32_t slot = 1; slot < impl_->bodies.size(); ++slot)
+    if (impl_->bodies[slot] && impl_->bodies[slot]->object == object) impl_->removeBody(slot);
+}
+
+void PhysicsWorld::sceneLoaded() {
+  impl_->world.setGravity(bt(engine_.sceneSettings().gravity));
+  for (auto& rec : impl_->bodies)
+    if (rec) rec->step = -1;  // gravity is applied again with the settings
+}
+
+bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                           host::RaycastHit& hit) {
+  const float length = glm::length(direction);
+  if (!(length > 1e-9f) || !(maxDistance > 0)) return false;
+  const glm::vec3 unit = direction / length;
+  // Bullet wants an end point: cap an endless ray at a distance no level reaches.
+  const float reach = std::min(maxDistance, 1e6f);
+  struct Closest : btCollisionWorld::ClosestRayResultCallback {
+    using ClosestRayResultCallback::ClosestRayResultCallback;
+    int childIndex = -1;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
+      return ClosestRayResultCallback::needsCollision(proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override {
+      const btScalar fraction = ClosestRayResultCallback::addSingleResult(result, normalInWorld);
+      childIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+      return fraction;
+    }
+  };
+  const btVector3 from = bt(origin), to = bt(origin + unit * reach);
+  Closest callback(from, to);
+  impl_->world.rayTest(from, to, callback);
+  if (!callback.hasHit()) return false;
+  const btCollisionObject* object = callback.m_collisionObject;
+  int child = callback.childIndex;
+  if (object->getUserIndex2() == kOwnerBody) {
+    // For a compound the shape info holds the child; for a mesh, the triangle.
+  } else {
+    child = -1;
+  }
+  Impl::ColliderRec* rec = impl_->collider(impl_->colliderOf(object, child));
+  if (!rec) return false;
+  hit.collider = host::Ref<host::Collider>(rec->collider);
+  hit.object = rec->object;
+  hit.body = impl_->bodyRef(*rec);
+  hit.point = gl(callback.m_hitPointWorld);
+  hit.normal = glm::normalize(gl(callback.m_hitNormalWorld));
+  hit.distance = callback.m_closestHitFraction * reach;
+  return true;
+}
+
+void PhysicsWorld::ignoreCollision(const host::Collider& a, const host::Collider& b, bool ignore) {
+  Impl::ColliderRec* ra = impl_->collider(a.physicsSlot);
+  Impl::ColliderRec* rb = impl_->collider(b.physicsSlot);
+  if (!ra || !rb) return;
+  // Bullet ignores whole collision objects: a collider's body, or its own object.
+  auto objectOf = [&](Impl::ColliderRec& rec) -> btCollisionObject* {
+    if (Impl::BodyRec* body = impl_->body(rec.body)) return body->body.get();
+    if (rec.own) return rec.own.get();
+    return nullptr;
+  };
+  // Colliders not stepped yet have no collision object: settle them first.
+  if (!objectOf(*ra) || !objectOf(*rb)) {
+    impl_->syncColliders();
+    impl_->syncBodies(engine_.clock().physicsStep);
+  }
+  btCollisionObject* oa = objectOf(*ra);
+  btCollisionObject* ob = objectOf(*rb);
+  if (!oa || !ob || oa == ob) return;
+  oa->setIgnoreCollisionCheck(ob, ignore);
+  ob->setIgnoreCollisionCheck(oa, ignore);
+  if (ignore && oa->getBroadphaseHandle() && ob->getBroadphaseHandle())
+    impl_->world.getBroadphase()->getOverlappingPairCache()->removeOverlappingPair(
+        oa->getBroadphaseHandle(), ob->getBroadphaseHandle(), &impl_->dispatcher);
+}
+
+glm::vec3 PhysicsWorld::velocity(const host::Rigidbody& body) const {
+  const Impl::BodyRec* rec = impl_->body(body.physicsSlot);
+  return rec && rec->body ? gl(rec->body->getLinearVelocity()) : glm::vec3(0.0f);
+}
+
+void PhysicsWorld::setVelocity(host::Rigidbody& body, glm::vec3 velocity) {
+  if (Impl::BodyRec* rec = impl_->body(body.physicsSlot); rec && rec->body) {
+    rec->body->setLinearVelocity(bt(velocity));
+    rec->body->activate(true);
+  }
+}
+
+glm::vec3 PhysicsWorld::angularVelocity(const host::Rigidbody& body) const {
+  const Impl::BodyRec* rec = impl_->body(body.physicsSlot);
+  return rec && rec->body ? gl(rec->body->getAngularVelocity()) : glm::vec3(0.0f);
+}
+
+void PhysicsWorld::setAngularVelocity(host::Rigidbody& body, glm::vec3 velocity) {
+  if (Impl::BodyRec* rec = impl_->body(body.physicsSlot); rec && rec->body) {
+    rec->body->setAngularVelocity(bt(velocity));
+    rec->body->activate(true);
+  }
+}
+
+glm::vec3 PhysicsWorld::position(const host::Rigidbody& body) const {
+  const Impl::BodyRec* rec = impl_->body(body.physicsSlot);
+  if (rec && rec->body && rec->inWorld) return gl(rec->body->getWorldTransform().getOrigin());
+  return body.object().position();
+}
+
+host::Ref<host::Rigidbody> PhysicsWorld::attachedBody(const host::Collider& collider) const {
+  const Impl::ColliderRec* rec = impl_->collider(collider.physicsSlot);
+  if (!rec) return {};
+  const Impl::BodyRec* body = impl_->body(rec->active ? rec->body : impl_->ownerBody(rec->object));
+  return body ? host::Ref<host::Rigidbody>(body->rigidbody) : host::Ref<host::Rigidbody>();
+}
+
+bool PhysicsWorld::interpolatedPose(host::Object object, float alpha, PhysicsPose& out) const {
+  for (const auto& rec : impl_->bodies) {
+    if (!rec || rec->object != object || !rec->rigidbody->interpolate) continue;
+    out.position = glm::mix(rec->previous.position, rec->current.position, alpha);
+    out.rotation = glm::slerp(rec->previous.rotation, rec->current.rotation, alpha);
+    return true;
+  }
+  return false;
+}
+
+std::size_t PhysicsWorld::bodyCount() const {
+  return std::count_if(impl_->bodies.begin(), impl_->bodies.end(), [](const auto& b) { return b != nullptr; });
+}
+
+std::size_t PhysicsWorld::colliderCount() const {
+  return std::count_if(impl_->colliders.begin(), impl_->colliders.end(),
+                       [](const auto& c) { return c != nullptr; });
+}
+
+}  // namespace engine
