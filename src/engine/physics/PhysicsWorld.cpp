@@ -228,6 +228,13 @@ struct PhysicsWorld::Impl {
     position = glm::vec3(objects.worldMatrix(rec.object.index()) * glm::vec4(rec.key.center, 1.0f));
   }
 
+  // Bullet lets resting bodies sleep and does not wake them when what they rest on moves or
+  // goes; a change to the static world wakes every body instead (cheap: a flag each).
+  void wakeAll() {
+    for (auto& rec : bodies)
+      if (rec && rec->body && rec->inWorld) rec->body->activate(true);
+  }
+
   // --- Before the step ------------------------------------------------------------------
 
   void syncColliders() {
@@ -245,6 +252,7 @@ struct PhysicsWorld::Impl {
                            (rec->own && ((rec->own->getCollisionFlags() &
                                           btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0) != c.isTrigger);
       if (changed) {
+        wakeAll();
         if (BodyRec* old = body(rec->body)) old->shapeDirty = true;
         if (BodyRec* now = body(owner)) now->shapeDirty = true;
         if (rec->own && rec->own->getBroadphaseHandle()) world.removeCollisionObject(rec->own.get());
@@ -286,6 +294,7 @@ struct PhysicsWorld::Impl {
           rec->lastRotation = rotation;
           rec->own->setWorldTransform(bt(position, rotation));
           world.updateSingleAabb(rec->own.get());
+          if (!c.isTrigger) wakeAll();
         }
       }
     }
@@ -606,6 +615,7 @@ struct PhysicsWorld::Impl {
     freeColliders.push_back(slot);
     // The body's compound still points at the shape that just went: rebuild it at once.
     if (BodyRec* b = body(bodySlot); b && b->body) rebuildShape(bodySlot, *b);
+    wakeAll();
   }
 
   void removeBody(std::uint32_t slot) {
@@ -620,6 +630,7 @@ struct PhysicsWorld::Impl {
       }
     bodies[slot].reset();
     freeBodies.push_back(slot);
+    wakeAll();
   }
 };
 
