@@ -819,14 +819,16 @@ host::Ref<host::Rigidbody> PhysicsWorld::attachedBody(const host::Collider& coll
   return body ? host::Ref<host::Rigidbody>(body->rigidbody) : host::Ref<host::Rigidbody>();
 }
 
-bool PhysicsWorld::interpolatedPose(host::Object object, float alpha, PhysicsPose& out) const {
+void PhysicsWorld::interpolatedPoses(
+    float alpha, std::vector<std::pair<host::Object, PhysicsPose>>& out) const {
+  out.clear();
   for (const auto& rec : impl_->bodies) {
-    if (!rec || rec->object != object || !rec->rigidbody->interpolate) continue;
-    out.position = glm::mix(rec->previous.position, rec->current.position, alpha);
-    out.rotation = glm::slerp(rec->previous.rotation, rec->current.rotation, alpha);
-    return true;
+    if (!rec || !rec->inWorld || !rec->rigidbody->interpolate || rec->rigidbody->isKinematic) continue;
+    PhysicsPose pose;
+    pose.position = glm::mix(rec->previous.position, rec->current.position, alpha);
+    pose.rotation = glm::slerp(rec->previous.rotation, rec->current.rotation, alpha);
+    out.emplace_back(rec->object, pose);
   }
-  return false;
 }
 
 std::size_t PhysicsWorld::bodyCount() const {

@@ -50,8 +50,9 @@ class PhysicsWorld : public Service {
   glm::vec3 position(const host::Rigidbody& body) const;
   host::Ref<host::Rigidbody> attachedBody(const host::Collider& collider) const;
 
-  // The pose of an interpolated body between its last two steps (alpha 0: the older).
-  bool interpolatedPose(host::Object object, float alpha, PhysicsPose& out) const;
+  // The poses of every interpolated body between its last two steps (alpha 0: the older, 1:
+  // the newer), for the renderer to draw slow time smoothly. `out` is cleared first.
+  void interpolatedPoses(float alpha, std::vector<std::pair<host::Object, PhysicsPose>>& out) const;
 
   // Counts for tests and benchmarks.
   std::size_t bodyCount() const;

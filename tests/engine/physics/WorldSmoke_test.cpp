@@ -36,4 +36,34 @@ TEST(WorldSmokeTest, ADroppedBoxComesToRestOnTheFloor) {
   std::filesystem::remove_all(folder);
 }
 
+TEST(WorldSmokeTest, AnInterpolatedBodyKeepsItsLastTwoPoses) {
+  engine::registerPhysicsKinds(host::registry());
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("tarnquil-physics-interp-" + std::to_string(::getpid()));
+  engine::EngineOptions options;
+  options.assets = std::filesystem::path(TARNQUIL_FIXTURES) / "physics";
+  options.storeFile = folder / "settings.db";
+  {
+    engine::Engine engine(options);
+    auto world = std::make_unique<engine::PhysicsWorld>(engine);
+    engine::PhysicsWorld& physics = *world;
+    engine.adoptService(std::move(world));
+    host::Object box = host::scene::create("Box");
+    box.addComponent<host::Rigidbody>().interpolate = true;
+    box.addComponent<host::BoxCollider>();
+    host::Object plain = host::scene::create("Plain");
+    plain.addComponent<host::Rigidbody>();
+    for (int i = 0; i < 10; ++i) engine.runFrame(0.02);
+    const float before = box.position().y;
+    engine.runFrame(0.02);
+    const float after = box.position().y;
+    std::vector<std::pair<host::Object, engine::PhysicsPose>> poses;
+    physics.interpolatedPoses(0.5f, poses);
+    ASSERT_EQ(poses.size(), 1u);  // only the body that asked for it
+    EXPECT_TRUE(poses[0].first == box);
+    EXPECT_NEAR(poses[0].second.position.y, (before + after) / 2, 1e-5f);
+  }
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
