@@ -61,6 +61,7 @@ struct PhysicsWorld::Impl {
     ShapeKey key;
     std::uint32_t body = 0;  // the body slot it moves with, 0 for none
     bool active = false;     // counted in its body's shape or in the world
+    bool failed = false;     // its shape could not be made for `key` (logged once)
     glm::vec3 lastPosition{0.0f};
     glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
   };
@@ -248,7 +249,8 @@ struct PhysicsWorld::Impl {
       const std::uint32_t owner = wanted && !c.isTrigger && !mesh ? ownerBody(rec->object) : 0;
       const ShapeKey key = wanted ? shapeKey(*rec) : rec->key;
       const bool ownWanted = wanted && owner == 0;
-      const bool changed = key != rec->key || owner != rec->body || wanted != rec->active ||
+      const bool changed = key != rec->key || owner != rec->body ||
+                           wanted != (rec->active || rec->failed) ||
                            (rec->own && ((rec->own->getCollisionFlags() &
                                           btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0) != c.isTrigger);
       if (changed) {
@@ -259,9 +261,13 @@ struct PhysicsWorld::Impl {
         rec->key = key;
         rec->body = owner;
         rec->active = wanted;
+        rec->failed = false;
         if (wanted) {
           rec->shape = makeShape(*rec, key);
-          if (!rec->shape) rec->active = false;
+          if (!rec->shape) {
+            rec->active = false;
+            rec->failed = true;
+          }
         }
         if (ownWanted && rec->active) {
           if (!rec->own) {
