@@ -43,7 +43,8 @@ struct PhysicsMaterial {
   bool operator==(const PhysicsMaterial&) const = default;
   static void fields(StructFields<PhysicsMaterial>& f) {
     f("name", &PhysicsMaterial::name)("dynamicFriction", &PhysicsMaterial::dynamicFriction);
-    f("staticFriction", &PhysicsMaterial::staticFriction)("bounciness", &PhysicsMaterial::bounciness);
+    f("staticFriction", &PhysicsMaterial::staticFriction)("bounciness",
+                                                          &PhysicsMaterial::bounciness);
     f("frictionCombine", &PhysicsMaterial::frictionCombine);
     f("bounceCombine", &PhysicsMaterial::bounceCombine);
   }
@@ -121,8 +122,8 @@ class Rigidbody : public Component {
   float drag = 0.0f;          // 1/s: the share of speed lost per second at small drags
   float angularDrag = 0.05f;  // 1/s
   bool useGravity = true;
-  bool isKinematic = false;  // moved only by its transform, pushes others, is not pushed
-  bool interpolate = false;  // drawn between physics steps
+  bool isKinematic = false;       // moved only by its transform, pushes others, is not pushed
+  bool interpolate = false;       // drawn between physics steps
   int constraints = kFreezeNone;  // Constraints bits
   // Scene shorthands, folded into `constraints` when the body enters the world.
   bool freezePosition = false;

@@ -8,10 +8,14 @@ namespace host {
 
 float combine(float a, float b, Combine mode) {
   switch (mode) {
-    case Combine::Minimum: return std::min(a, b);
-    case Combine::Multiply: return a * b;
-    case Combine::Maximum: return std::max(a, b);
-    case Combine::Average: break;
+    case Combine::Minimum:
+      return std::min(a, b);
+    case Combine::Multiply:
+      return a * b;
+    case Combine::Maximum:
+      return std::max(a, b);
+    case Combine::Average:
+      break;
   }
   return (a + b) * 0.5f;
 }

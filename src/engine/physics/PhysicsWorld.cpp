@@ -1,12 +1,13 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "engine/core/ComponentTable.h"
@@ -34,9 +35,14 @@ btQuaternion bt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
 glm::quat gl(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
 btTransform bt(glm::vec3 p, glm::quat q) { return btTransform(bt(q), bt(p)); }
 
+// The product of the local scales up the hierarchy. Taken from the rotated world matrix instead,
+// a turning body's scale comes out as 0.99999994 one step and 1 the next, and every such change
+// rebuilds its shape and drops its resting contacts.
 glm::vec3 worldScale(const ObjectTable& objects, std::uint32_t index) {
-  const glm::mat4 m = objects.worldMatrix(index);
-  return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
+  glm::vec3 scale(1.0f);
+  for (std::uint32_t at = index; at != kNoSlot; at = objects.slot(at).parent)
+    scale *= objects.slot(at).localScale;
+  return scale;
 }
 
 // What a collider's shape depends on; a change means a new shape.
@@ -57,7 +63,8 @@ struct PhysicsWorld::Impl {
     host::Object object;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> triangles;
-    std::unique_ptr<btCollisionObject> own;  // static and trigger colliders: their own object
+    std::unique_ptr<btTriangleInfoMap> edges;  // smooths contacts across a mesh's inner edges
+    std::unique_ptr<btCollisionObject> own;    // static and trigger colliders: their own object
     ShapeKey key;
     std::uint32_t body = 0;  // the body slot it moves with, 0 for none
     bool active = false;     // counted in its body's shape or in the world
@@ -124,7 +131,8 @@ struct PhysicsWorld::Impl {
   BodyRec* body(std::uint32_t slot) { return slot < bodies.size() ? bodies[slot].get() : nullptr; }
 
   template <class Rec>
-  static std::uint32_t take(std::vector<std::unique_ptr<Rec>>& list, std::vector<std::uint32_t>& free) {
+  static std::uint32_t take(std::vector<std::unique_ptr<Rec>>& list,
+                            std::vector<std::uint32_t>& free) {
     std::uint32_t slot;
     if (!free.empty()) {
       slot = free.back();
@@ -139,11 +147,14 @@ struct PhysicsWorld::Impl {
 
   // The collider a collision object and compound child stand for.
   std::uint32_t colliderOf(const btCollisionObject* object, int childIndex) const {
-    if (object->getUserIndex2() == kOwnerCollider) return static_cast<std::uint32_t>(object->getUserIndex());
+    if (object->getUserIndex2() == kOwnerCollider)
+      return static_cast<std::uint32_t>(object->getUserIndex());
     if (object->getUserIndex2() != kOwnerBody) return 0;
     const BodyRec* rec = bodies[static_cast<std::size_t>(object->getUserIndex())].get();
     if (!rec || rec->children.empty()) return 0;
-    if (childIndex < 0 || childIndex >= static_cast<int>(rec->children.size())) return rec->children[0];
+    if (rec->children.size() == 1) return rec->children[0];
+    if (childIndex < 0 || childIndex >= static_cast<int>(rec->children.size()))
+      return rec->children[0];
     return rec->children[static_cast<std::size_t>(childIndex)];
   }
 
@@ -193,7 +204,8 @@ struct PhysicsWorld::Impl {
     const glm::vec3 s = glm::max(glm::abs(key.scale), glm::vec3(1e-4f));
     switch (key.kind) {
       case 1:
-        return std::make_unique<btBoxShape>(bt(glm::max(glm::abs(key.size) * s * 0.5f, glm::vec3(1e-3f))));
+        return std::make_unique<btBoxShape>(
+            bt(glm::max(glm::abs(key.size) * s * 0.5f, glm::vec3(1e-3f))));
       case 2: {
         const float radius = std::max(1e-3f, std::abs(key.size.x) * std::max(s.x, s.z));
         const float height = std::abs(key.size.y) * s.y;
@@ -216,9 +228,14 @@ struct PhysicsWorld::Impl {
           rec.triangles->addTriangle(bt(mesh.vertices[mesh.indices[i]] * key.scale),
                                      bt(mesh.vertices[mesh.indices[i + 1]] * key.scale),
                                      bt(mesh.vertices[mesh.indices[i + 2]] * key.scale));
-        return std::make_unique<btBvhTriangleMeshShape>(rec.triangles.get(), true);
+        auto shape = std::make_unique<btBvhTriangleMeshShape>(rec.triangles.get(), true);
+        // Without this, bodies sliding or resting across two triangles catch on the shared edge.
+        rec.edges = std::make_unique<btTriangleInfoMap>();
+        btGenerateInternalEdgeInfo(shape.get(), rec.edges.get());
+        return shape;
       }
-      default: return nullptr;
+      default:
+        return nullptr;
     }
   }
 
@@ -249,15 +266,16 @@ struct PhysicsWorld::Impl {
       const std::uint32_t owner = wanted && !c.isTrigger && !mesh ? ownerBody(rec->object) : 0;
       const ShapeKey key = wanted ? shapeKey(*rec) : rec->key;
       const bool ownWanted = wanted && owner == 0;
-      const bool changed = key != rec->key || owner != rec->body ||
-                           wanted != (rec->active || rec->failed) ||
-                           (rec->own && ((rec->own->getCollisionFlags() &
-                                          btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0) != c.isTrigger);
+      const bool changed =
+          key != rec->key || owner != rec->body || wanted != (rec->active || rec->failed) ||
+          (rec->own && ((rec->own->getCollisionFlags() &
+                         btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0) != c.isTrigger);
       if (changed) {
         wakeAll();
         if (BodyRec* old = body(rec->body)) old->shapeDirty = true;
         if (BodyRec* now = body(owner)) now->shapeDirty = true;
-        if (rec->own && rec->own->getBroadphaseHandle()) world.removeCollisionObject(rec->own.get());
+        if (rec->own && rec->own->getBroadphaseHandle())
+          world.removeCollisionObject(rec->own.get());
         rec->key = key;
         rec->body = owner;
         rec->active = wanted;
@@ -325,10 +343,21 @@ struct PhysicsWorld::Impl {
       rec.children.push_back(c);
     }
     if (rec.body) {
+      // The common body — one collider, centred on the body — uses the collider's own shape:
+      // box against box then gets Bullet's own box algorithm, which holds stacks steadier
+      // than a compound around each box does.
+      btCollisionShape* shape = &rec.empty;
+      if (rec.children.size() == 1) {
+        const btTransform& local = rec.compound->getChildTransform(0);
+        const bool centred = local.getOrigin().length2() < 1e-12f &&
+                             std::abs(std::abs(local.getRotation().w()) - 1.0f) < 1e-6f;
+        shape = centred ? rec.compound->getChildShape(0) : rec.compound.get();
+      } else if (!rec.children.empty()) {
+        shape = rec.compound.get();
+      }
       const bool wasInWorld = rec.inWorld;
       if (wasInWorld) world.removeRigidBody(rec.body.get());
-      rec.body->setCollisionShape(rec.children.empty() ? static_cast<btCollisionShape*>(&rec.empty)
-                                                       : rec.compound.get());
+      rec.body->setCollisionShape(shape);
       rec.mass = -1;  // inertia follows the new shape
       if (wasInWorld) world.addRigidBody(rec.body.get());
     }
@@ -348,7 +377,8 @@ struct PhysicsWorld::Impl {
     const float mass = std::max(rb.mass, 1e-6f);
     if (mass != rec.mass || rb.isKinematic != rec.isKinematic) {
       btVector3 inertia(0, 0, 0);
-      if (!rb.isKinematic && !rec.children.empty()) rec.compound->calculateLocalInertia(mass, inertia);
+      if (!rb.isKinematic && !rec.children.empty())
+        body.getCollisionShape()->calculateLocalInertia(mass, inertia);
       body.setMassProps(rb.isKinematic ? 0.0f : mass, inertia);
       body.updateInertiaTensor();
       int flags = body.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
@@ -371,8 +401,10 @@ struct PhysicsWorld::Impl {
     }
     if (rb.useGravity != rec.useGravity || rec.step < 0) {
       body.setGravity(rb.useGravity ? world.getGravity() : btVector3(0, 0, 0));
-      if (rb.useGravity) body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-      else body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      if (rb.useGravity)
+        body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+      else
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
       rec.useGravity = rb.useGravity;
       body.activate(true);
     }
@@ -402,6 +434,21 @@ struct PhysicsWorld::Impl {
     }
   }
 
+  // The Bullet body exists from the component's creation on, so that a velocity set before
+  // the first step is kept; it joins the world in the next step.
+  void makeBody(std::uint32_t slot, BodyRec& rec) {
+    const ObjectTable& objects = engine.objects();
+    rec.compound = std::make_unique<btCompoundShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &rec.empty);
+    rec.body = std::make_unique<btRigidBody>(info);
+    rec.body->setUserIndex(static_cast<int>(slot));
+    rec.body->setUserIndex2(kOwnerBody);
+    rec.lastPosition = objects.worldPosition(rec.object.index());
+    rec.lastRotation = objects.worldRotation(rec.object.index());
+    rec.body->setWorldTransform(bt(rec.lastPosition, rec.lastRotation));
+    rec.previous = rec.current = {rec.lastPosition, rec.lastRotation};
+  }
+
   void syncBodies(float step) {
     const ObjectTable& objects = engine.objects();
     for (std::uint32_t slot = 1; slot < bodies.size(); ++slot) {
@@ -409,23 +456,14 @@ struct PhysicsWorld::Impl {
       if (!rec) continue;
       host::Rigidbody& rb = *rec->rigidbody;
       const bool wanted = rb.alive() && rb.enabled() && objectActive(rec->object);
-      if (!rec->body) {
-        rec->compound = std::make_unique<btCompoundShape>();
-        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &rec->empty);
-        rec->body = std::make_unique<btRigidBody>(info);
-        rec->body->setUserIndex(static_cast<int>(slot));
-        rec->body->setUserIndex2(kOwnerBody);
-        rec->lastPosition = objects.worldPosition(rec->object.index());
-        rec->lastRotation = objects.worldRotation(rec->object.index());
-        rec->body->setWorldTransform(bt(rec->lastPosition, rec->lastRotation));
-        rec->previous = rec->current = {rec->lastPosition, rec->lastRotation};
-      }
       // The compound may still name shapes of colliders that changed: rebuild before Bullet
       // looks at it again.
       if (rec->shapeDirty) rebuildShape(slot, *rec);
       if (wanted != rec->inWorld) {
-        if (wanted) world.addRigidBody(rec->body.get());
-        else world.removeRigidBody(rec->body.get());
+        if (wanted)
+          world.addRigidBody(rec->body.get());
+        else
+          world.removeRigidBody(rec->body.get());
         rec->inWorld = wanted;
       }
       if (!wanted) continue;
@@ -462,7 +500,8 @@ struct PhysicsWorld::Impl {
       btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
       for (int p = 0; p < manifold->getNumContacts(); ++p) {
         btManifoldPoint& point = manifold->getContactPoint(p);
-        combinePoint(point, manifold->getBody0(), point.m_index0, manifold->getBody1(), point.m_index1);
+        combinePoint(point, manifold->getBody0(), point.m_index0, manifold->getBody1(),
+                     point.m_index1);
       }
     }
   }
@@ -474,10 +513,11 @@ struct PhysicsWorld::Impl {
     if (!ca || !cb) return;
     const host::PhysicsMaterial& ma = ca->collider->material;
     const host::PhysicsMaterial& mb = cb->collider->material;
-    point.m_combinedFriction = host::combine(ma.dynamicFriction, mb.dynamicFriction,
-                                             host::combineMode(ma.frictionCombine, mb.frictionCombine));
-    point.m_combinedRestitution = host::combine(ma.bounciness, mb.bounciness,
-                                                host::combineMode(ma.bounceCombine, mb.bounceCombine));
+    point.m_combinedFriction =
+        host::combine(ma.dynamicFriction, mb.dynamicFriction,
+                      host::combineMode(ma.frictionCombine, mb.frictionCombine));
+    point.m_combinedRestitution = host::combine(
+        ma.bounciness, mb.bounciness, host::combineMode(ma.bounceCombine, mb.bounceCombine));
   }
 
   // --- After the step -------------------------------------------------------------------
@@ -522,7 +562,8 @@ struct PhysicsWorld::Impl {
           std::swap(ca, cb);
           normal = -normal;
         }
-        raw.push_back({ca, cb, trigger, {gl(point.getPositionWorldOnB()), normal, point.getDistance()}});
+        raw.push_back(
+            {ca, cb, trigger, {gl(point.getPositionWorldOnB()), normal, point.getDistance()}});
       }
     }
     // One manifold may hold several compound children's points, and one pair of colliders may
@@ -536,13 +577,15 @@ struct PhysicsWorld::Impl {
     for (std::size_t i = 0; i < raw.size();) {
       std::size_t j = i;
       const std::size_t first = points.size();
-      while (j < raw.size() && raw[j].a == raw[i].a && raw[j].b == raw[i].b) points.push_back(raw[j++].point);
+      while (j < raw.size() && raw[j].a == raw[i].a && raw[j].b == raw[i].b)
+        points.push_back(raw[j++].point);
       const auto key = std::make_pair(raw[i].a, raw[i].b);
       touchingNow.insert(key);
       const bool before = touching.count(key) != 0;
       // Triggers report an entry only, once per entry.
       if (!raw[i].trigger) {
-        reports.push_back({key.first, key.second, first, j - i, before ? Report::Stay : Report::Enter});
+        reports.push_back(
+            {key.first, key.second, first, j - i, before ? Report::Stay : Report::Enter});
       } else if (!before) {
         reports.push_back({key.first, key.second, first, j - i, Report::Trigger});
       }
@@ -598,7 +641,8 @@ struct PhysicsWorld::Impl {
       const std::uint32_t hooks = host::ComponentAccess::kind(*c)->hooks;
       switch (report.kind) {
         case Report::Enter:
-          if (hooks & host::kHookContact) engine.contain(*c, "onContact", [&] { c->onContact(contact); });
+          if (hooks & host::kHookContact)
+            engine.contain(*c, "onContact", [&] { c->onContact(contact); });
           break;
         case Report::Stay:
           if (hooks & host::kHookContactStay)
@@ -612,7 +656,14 @@ struct PhysicsWorld::Impl {
     }
   }
 
+  // A slot that is reused must not inherit its old pairs: the newcomer's contacts start afresh.
+  void forgetPairs(std::uint32_t slot) {
+    for (auto it = touching.begin(); it != touching.end();)
+      it = it->first == slot || it->second == slot ? touching.erase(it) : std::next(it);
+  }
+
   void removeCollider(std::uint32_t slot) {
+    forgetPairs(slot);
     ColliderRec* rec = colliders[slot].get();
     const std::uint32_t bodySlot = rec->active ? rec->body : 0;
     if (rec->own && rec->own->getBroadphaseHandle()) world.removeCollisionObject(rec->own.get());
@@ -642,8 +693,12 @@ struct PhysicsWorld::Impl {
 
 namespace {
 
-bool onContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int indexA,
-                    const btCollisionObjectWrapper* b, int, int indexB) {
+bool onContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* a, int partA,
+                    int indexA, const btCollisionObjectWrapper* b, int partB, int indexB) {
+  if (b->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+    btAdjustInternalEdgeContacts(point, b, a, partB, indexB);
+  else if (a->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+    btAdjustInternalEdgeContacts(point, a, b, partA, indexA);
   if (PhysicsWorld* world = PhysicsWorld::current())
     if (PhysicsWorld::Impl* impl = world->impl())
       impl->combinePoint(point, a->getCollisionObject(), indexA, b->getCollisionObject(), indexB);
@@ -652,7 +707,8 @@ bool onContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* a, i
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>(engine)) {
+PhysicsWorld::PhysicsWorld(Engine& engine)
+    : engine_(engine), impl_(std::make_unique<Impl>(engine)) {
   if (gWorld) throw std::logic_error("only one physics world may exist at a time");
   gWorld = this;
   gContactAddedCallback = onContactAdded;
@@ -676,6 +732,7 @@ void PhysicsWorld::addBody(host::Rigidbody& body) {
   rec.rigidbody = &body;
   rec.object = body.object();
   body.physicsSlot = slot;  // colliders find their body in the next step
+  impl_->makeBody(slot, rec);
 }
 
 void PhysicsWorld::addCollider(host::Collider& collider) {
@@ -701,7 +758,8 @@ void PhysicsWorld::reportContacts() {
   const std::vector<Impl::Report> reports = impl_->reports;
   const std::vector<host::ContactPoint> points = impl_->points;
   for (const Impl::Report& report : reports) {
-    const std::span<const host::ContactPoint> seen(points.data() + report.firstPoint, report.pointCount);
+    const std::span<const host::ContactPoint> seen(points.data() + report.firstPoint,
+                                                   report.pointCount);
     impl_->deliver(report, true, seen);
     impl_->deliver(report, false, seen);
   }
@@ -709,7 +767,8 @@ void PhysicsWorld::reportContacts() {
 
 void PhysicsWorld::objectRemoved(host::Object object) {
   for (std::uint32_t slot = 1; slot < impl_->colliders.size(); ++slot)
-    if (impl_->colliders[slot] && impl_->colliders[slot]->object == object) impl_->removeCollider(slot);
+    if (impl_->colliders[slot] && impl_->colliders[slot]->object == object)
+      impl_->removeCollider(slot);
   for (std::uint32_t slot = 1; slot < impl_->bodies.size(); ++slot)
     if (impl_->bodies[slot] && impl_->bodies[slot]->object == object) impl_->removeBody(slot);
 }
@@ -735,7 +794,8 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDista
       if (object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
       return ClosestRayResultCallback::needsCollision(proxy);
     }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override {
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
+                             bool normalInWorld) override {
       const btScalar fraction = ClosestRayResultCallback::addSingleResult(result, normalInWorld);
       childIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
       return fraction;
@@ -783,6 +843,9 @@ void PhysicsWorld::ignoreCollision(const host::Collider& a, const host::Collider
   if (!oa || !ob || oa == ob) return;
   oa->setIgnoreCollisionCheck(ob, ignore);
   ob->setIgnoreCollisionCheck(oa, ignore);
+  // A sleeping body resting on the other would otherwise stay where it is.
+  oa->activate(true);
+  ob->activate(true);
   if (ignore && oa->getBroadphaseHandle() && ob->getBroadphaseHandle())
     impl_->world.getBroadphase()->getOverlappingPairCache()->removeOverlappingPair(
         oa->getBroadphaseHandle(), ob->getBroadphaseHandle(), &impl_->dispatcher);
@@ -825,11 +888,12 @@ host::Ref<host::Rigidbody> PhysicsWorld::attachedBody(const host::Collider& coll
   return body ? host::Ref<host::Rigidbody>(body->rigidbody) : host::Ref<host::Rigidbody>();
 }
 
-void PhysicsWorld::interpolatedPoses(
-    float alpha, std::vector<std::pair<host::Object, PhysicsPose>>& out) const {
+void PhysicsWorld::interpolatedPoses(float alpha,
+                                     std::vector<std::pair<host::Object, PhysicsPose>>& out) const {
   out.clear();
   for (const auto& rec : impl_->bodies) {
-    if (!rec || !rec->inWorld || !rec->rigidbody->interpolate || rec->rigidbody->isKinematic) continue;
+    if (!rec || !rec->inWorld || !rec->rigidbody->interpolate || rec->rigidbody->isKinematic)
+      continue;
     PhysicsPose pose;
     pose.position = glm::mix(rec->previous.position, rec->current.position, alpha);
     pose.rotation = glm::slerp(rec->previous.rotation, rec->current.rotation, alpha);
@@ -838,7 +902,8 @@ void PhysicsWorld::interpolatedPoses(
 }
 
 std::size_t PhysicsWorld::bodyCount() const {
-  return std::count_if(impl_->bodies.begin(), impl_->bodies.end(), [](const auto& b) { return b != nullptr; });
+  return std::count_if(impl_->bodies.begin(), impl_->bodies.end(),
+                       [](const auto& b) { return b != nullptr; });
 }
 
 std::size_t PhysicsWorld::colliderCount() const {

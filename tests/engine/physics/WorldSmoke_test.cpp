@@ -1,6 +1,5 @@
 // The physics world in its simplest use: a box falls onto a floor and stays there.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>

@@ -1,0 +1,263 @@
+// Contact and trigger reports as components receive them after each step: a contact's start once
+// and its stay every step, seen from each side with its points; trigger entries once per entry
+// with no push; ignored pairs; and handlers that remove objects while reports are still due.
+#include <algorithm>
+#include <set>
+
+#include "PhysicsTestSupport.h"
+
+namespace phystest {
+namespace {
+
+class ContactsTest : public PhysicsTest {};
+
+// The steps at which `self` got `hook` from `other`.
+std::vector<long> stepsOf(std::string_view self, std::string_view hook, std::string_view other) {
+  std::vector<long> found;
+  for (const Report& r : reports())
+    if (r.self == self && r.hook == hook && r.other == other) found.push_back(r.step);
+  return found;
+}
+
+// Every step from `first` to `last`, one each.
+std::vector<long> everyStep(long first, long last) {
+  std::vector<long> list;
+  for (long s = first; s <= last; ++s) list.push_back(s);
+  return list;
+}
+
+// A box drops 0.1 m onto a floor and stays there for three seconds (long enough for Bullet to
+// put it to sleep): one start for each side, then a stay on every later step.
+TEST_F(ContactsTest, AContactStartsOnceAndStaysOnEveryStepWhileTouching) {
+  host::BoxCollider& floor = staticBox("Floor", {0, 0, 0}, {10, 1, 10});
+  floor.object().addComponent<ContactLog>();
+  host::Rigidbody& box = dynamicBox("Box", {0, 1.1f, 0});
+  box.object().addComponent<ContactLog>();
+  auto& boxCollider = box.object().component<host::BoxCollider>();
+  steps(150);
+
+  const auto boxStarts = reportsOf("Box", "contact");
+  ASSERT_EQ(boxStarts.size(), 1u);
+  const long landed = boxStarts[0].step;
+  EXPECT_GT(landed, 0);  // it fell first
+  EXPECT_EQ(stepsOf("Floor", "contact", "Box"), std::vector<long>{landed});
+  EXPECT_EQ(stepsOf("Box", "stay", "Floor"), everyStep(landed + 1, stepsRun() - 1));
+  EXPECT_EQ(stepsOf("Floor", "stay", "Box"), everyStep(landed + 1, stepsRun() - 1));
+
+  // Each side sees the other, and the normals point from the other side toward itself.
+  struct Side {
+    const char* self;
+    host::Object other;
+    host::Collider* otherCollider;
+    host::Collider* thisCollider;
+    bool otherHasBody;
+    float normalY;
+  };
+  const Side sides[] = {{"Box", floor.object(), &floor, &boxCollider, false, 1.0f},
+                        {"Floor", box.object(), &boxCollider, &floor, true, -1.0f}};
+  for (const Side& side : sides) {
+    SCOPED_TRACE(side.self);
+    for (const Report& r : reports()) {
+      if (r.self != side.self) continue;
+      EXPECT_TRUE(r.otherObject == side.other);
+      EXPECT_TRUE(r.otherCollider == host::Ref<host::Collider>(side.otherCollider));
+      EXPECT_TRUE(r.thisCollider == host::Ref<host::Collider>(side.thisCollider));
+      EXPECT_EQ(static_cast<bool>(r.otherBody), side.otherHasBody);
+      ASSERT_FALSE(r.points.empty()) << r.hook << " at step " << r.step;
+      EXPECT_LE(r.points.size(), 4u);
+      for (const host::ContactPoint& p : r.points) {
+        EXPECT_NEAR(p.point.y, 0.5f, 0.02f);  // the floor's top
+        EXPECT_LE(std::abs(p.point.x), 0.51f);
+        EXPECT_LE(std::abs(p.point.z), 0.51f);
+        EXPECT_NEAR(p.normal.y, side.normalY, 1e-3f);
+        EXPECT_LE(p.separation, 0.011f);
+      }
+    }
+  }
+}
+
+// A body whose only collider sits on a child object: the floor hears from the body's object, the
+// body's object gets the report, and the colliders named are the child's.
+TEST_F(ContactsTest, ABodysChildColliderReportsAsItsBody) {
+  host::BoxCollider& floor = staticBox("Floor", {0, 0, 0}, {10, 1, 10});
+  floor.object().addComponent<ContactLog>();
+  host::Object crate = host::scene::create("Crate");
+  crate.setPosition({0, 1.6f, 0});
+  auto& body = crate.addComponent<host::Rigidbody>();
+  crate.addComponent<ContactLog>();
+  host::Object bottom = host::scene::create("Bottom", crate);
+  bottom.setLocalPosition({0, -0.5f, 0});
+  auto& bottomBox = bottom.addComponent<host::BoxCollider>();
+  bottomBox.size = {1, 0.2f, 1};
+  steps(30);
+
+  const auto floorSaw = reportsOf("Floor", "contact");
+  ASSERT_EQ(floorSaw.size(), 1u);
+  EXPECT_TRUE(floorSaw[0].otherObject == crate);
+  EXPECT_TRUE(floorSaw[0].otherCollider == host::Ref<host::Collider>(bottomBox));
+  EXPECT_TRUE(floorSaw[0].otherBody == host::Ref<host::Rigidbody>(body));
+  const auto crateSaw = reportsOf("Crate", "contact");
+  ASSERT_EQ(crateSaw.size(), 1u);
+  EXPECT_TRUE(crateSaw[0].thisCollider == host::Ref<host::Collider>(bottomBox));
+  EXPECT_TRUE(crateSaw[0].otherCollider == host::Ref<host::Collider>(floor));
+  EXPECT_NEAR(crate.position().y, 0.5f + 0.1f + 0.5f, 0.02f);
+}
+
+// A ball passes through a trigger twice: each entry is told once to each side, and the ball's
+// speed is untouched (gravity is off, so any push would show).
+TEST_F(ContactsTest, ATriggerReportsEachEntryOnceToBothSidesAndPushesNothing) {
+  host::BoxCollider& gate = staticBox("Gate", {0, 0, 0}, {4, 0.5f, 4});
+  gate.isTrigger = true;
+  gate.object().addComponent<ContactLog>();
+  host::Object ball = host::scene::create("Ball");
+  ball.setPosition({0, 2, 0});
+  auto& body = ball.addComponent<host::Rigidbody>();
+  body.useGravity = false;
+  auto& sphere = ball.addComponent<host::SphereCollider>();
+  ball.addComponent<ContactLog>();
+  steps(1);
+
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    ball.setPosition({0, 2, 0});
+    body.setVelocity({0, -5, 0});
+    steps(40);  // 4 m down: in, through and out
+    expectVecNear(body.velocity(), {0, -5, 0}, 1e-4f);
+    ASSERT_LT(ball.position().y, -1.0f);
+    const auto ballSaw = reportsOf("Ball", "trigger");
+    const auto gateSaw = reportsOf("Gate", "trigger");
+    ASSERT_EQ(ballSaw.size(), static_cast<std::size_t>(pass));
+    ASSERT_EQ(gateSaw.size(), static_cast<std::size_t>(pass));
+    EXPECT_TRUE(ballSaw.back().otherCollider == host::Ref<host::Collider>(gate));
+    EXPECT_TRUE(gateSaw.back().otherCollider == host::Ref<host::Collider>(sphere));
+    EXPECT_EQ(gateSaw.back().other, "Ball");
+  }
+  EXPECT_TRUE(reportsOf("Ball", "contact").empty());
+  EXPECT_TRUE(reportsOf("Ball", "stay").empty());
+  EXPECT_TRUE(reportsOf("Gate", "contact").empty());
+}
+
+// A box made to ignore the floor falls through it — set before the first step, or once it has
+// rested long enough to fall asleep — while a box beside it still lands, and nothing is reported.
+TEST_F(ContactsTest, APairMadeToIgnoreEachOtherPassesThrough) {
+  for (bool afterResting : {false, true}) {
+    SCOPED_TRACE(afterResting ? "after resting" : "from the start");
+    const float z = afterResting ? 20.0f : 0.0f;
+    host::BoxCollider& floor = staticBox("Floor", {0, 0, z}, {10, 1, 4});
+    host::Rigidbody& ghost = dynamicBox("Ghost", {-2, 1.01f, z});
+    host::Rigidbody& solid = dynamicBox("Solid", {2, 1.01f, z});
+    ghost.object().addComponent<ContactLog>();
+    auto& ghostBox = ghost.object().component<host::BoxCollider>();
+    if (afterResting) {
+      steps(150);
+      ASSERT_NEAR(ghost.object().position().y, 1.0f, 0.02f);
+      reports().clear();
+    }
+    host::physics::ignoreCollision(ghostBox, floor);
+    steps(50);
+    EXPECT_LT(ghost.object().position().y, -2.0f);
+    EXPECT_NEAR(solid.object().position().y, 1.0f, 0.02f);
+    EXPECT_TRUE(reportsOf("Ghost", "contact").empty());
+    EXPECT_TRUE(reportsOf("Ghost", "stay").empty());
+  }
+}
+
+// Removes an object from inside onContact, the way a pickup or a bullet does.
+class Remover : public host::Component {
+ public:
+  enum class What { SelfNow, SelfLater, OtherNow, OtherLater };
+  What what = What::SelfNow;
+  void onContact(const host::Contact& contact) override {
+    const host::Object target =
+        what == What::SelfNow || what == What::SelfLater ? object() : contact.other;
+    if (what == What::SelfNow || what == What::OtherNow)
+      host::scene::removeNow(target);
+    else
+      host::scene::remove(target);
+  }
+};
+
+struct RemovalCase {
+  const char* name;
+  Remover::What what;
+  const char* removed;
+  bool now;
+};
+
+class RemovalInHandlerTest : public PhysicsTest,
+                             public ::testing::WithParamInterface<RemovalCase> {};
+
+// Three boxes land on three pads in the same step. The first pair's handler removes its box or
+// its pad; every other report of that step still arrives, to both sides.
+TEST_P(RemovalInHandlerTest, KeepsTheOtherReportsOfThatStep) {
+  host::registry().component<Remover>("Remover");
+  const RemovalCase& c = GetParam();
+  // A and its pad are made first, in a fresh world: their pair is delivered before the others.
+  const char* names[] = {"A", "B", "C"};
+  for (int i = 0; i < 3; ++i) {
+    const glm::vec3 at(3.0f * static_cast<float>(i), 0, 0);
+    const std::string pad = std::string("Pad") + names[i];
+    staticBox(pad, at, {1, 1, 1}).object().addComponent<ContactLog>();
+    host::Object box = dynamicBox(names[i], at + glm::vec3(0, 1.05f, 0)).object();
+    box.addComponent<ContactLog>();
+    if (i == 0) box.addComponent<Remover>().what = c.what;
+  }
+  steps(1);  // first frames, and the boxes still fall
+  ASSERT_TRUE(reports().empty());
+  long landed = -1;
+  for (int i = 0; i < 20 && reports().empty(); ++i) {
+    landed = stepsRun();
+    steps(1);
+  }
+  ASSERT_FALSE(reports().empty());
+  ASSERT_TRUE(reports()[0].other == "A" || reports()[0].other == "PadA")
+      << "the scene needs A's pair reported first, not " << reports()[0].self << "'s";
+
+  for (const char* name : {"B", "C", "PadB", "PadC"}) {
+    SCOPED_TRACE(name);
+    const auto got = reportsOf(name, "contact");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].step, landed);
+  }
+  // Removed at the frame's end, the object still takes part in the rest of its step.
+  if (!c.now) {
+    EXPECT_EQ(reportsOf("PadA", "contact").size(), 1u);
+  }
+  EXPECT_FALSE(host::scene::find(c.removed));
+
+  // The others go on touching.
+  steps(2);
+  EXPECT_EQ(stepsOf("B", "stay", "PadB"), everyStep(landed + 1, landed + 2));
+  EXPECT_EQ(stepsOf("PadC", "stay", "C"), everyStep(landed + 1, landed + 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contacts, RemovalInHandlerTest,
+    ::testing::Values(RemovalCase{"ItselfAtOnce", Remover::What::SelfNow, "A", true},
+                      RemovalCase{"ItselfAtTheFramesEnd", Remover::What::SelfLater, "A", false},
+                      RemovalCase{"TheOtherAtOnce", Remover::What::OtherNow, "PadA", true},
+                      RemovalCase{"TheOtherAtTheFramesEnd", Remover::What::OtherLater, "PadA",
+                                  false}),
+    [](const ::testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });
+
+// An object removed and another made in its place before the next step is a new contact there,
+// although the world may hand the newcomer the slots the old one had.
+TEST_F(ContactsTest, AnObjectMadeWhereARemovedOneRestedStartsItsOwnContact) {
+  staticBox("Floor", {0, 0, 0}, {10, 1, 10});
+  host::Object first = dynamicBox("First", {0, 1.0f, 0}).object();
+  first.addComponent<ContactLog>();
+  steps(5);
+  ASSERT_EQ(reportsOf("First", "contact").size(), 1u);
+
+  host::scene::removeNow(first);
+  host::Object second = dynamicBox("Second", {0, 1.0f, 0}).object();
+  second.addComponent<ContactLog>();
+  steps(3);
+  const auto starts = reportsOf("Second", "contact");
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].step, stepsRun() - 3);
+  EXPECT_EQ(stepsOf("Second", "stay", "Floor"), everyStep(stepsRun() - 2, stepsRun() - 1));
+}
+
+}  // namespace
+}  // namespace phystest
