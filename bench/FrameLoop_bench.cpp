@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "TempFolder.h"
 #include "engine/core/Engine.h"
 #include "host/Component.h"
 #include "host/Registry.h"
@@ -29,23 +30,6 @@ class BenchSpinner : public host::Component {
   long steps_ = 0;
 };
 
-// A settings store of its own, so that a run touches neither the player's file nor another
-// run's.
-class TempStore {
- public:
-  TempStore()
-      : path_(std::filesystem::temp_directory_path() /
-              ("tarnquil-bench-" + std::to_string(::getpid()) + ".db")) {}
-  ~TempStore() {
-    std::error_code ignored;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-      std::filesystem::remove(path_.string() + suffix, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 void BM_RunFrame(benchmark::State& state) {
   host::registry().component<BenchSpinner>("BenchSpinner");
@@ -55,9 +39,9 @@ void BM_RunFrame(benchmark::State& state) {
     return;
   }
 
-  TempStore store;
+  testsupport::TempFolder folder("bench");
   engine::Engine engine(engine::EngineOptions{
-      .assets = TARNQUIL_SOURCE_ASSETS, .storeFile = store.path(), .seed = 1});
+      .assets = TARNQUIL_SOURCE_ASSETS, .storeFile = folder.path() / "settings.db", .seed = 1});
   const auto count = state.range(0);
   for (long i = 0; i < count; ++i) {
     host::Object object = engine.createObject("Spinner " + std::to_string(i), host::Object{});

@@ -13,6 +13,7 @@
 
 #include <glm/glm.hpp>
 
+#include "TempFolder.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "host/Component.h"
@@ -51,23 +52,6 @@ class BenchRayFan : public host::Component {
   }
 };
 
-// A settings store of its own, so that a run touches neither the player's file nor another
-// run's.
-class TempStore {
- public:
-  TempStore()
-      : path_(std::filesystem::temp_directory_path() /
-              ("tarnquil-bench-physics-" + std::to_string(::getpid()) + ".db")) {}
-  ~TempStore() {
-    std::error_code ignored;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-      std::filesystem::remove(path_.string() + suffix, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 void BM_PhysicsStep(benchmark::State& state) {
   const int boxCount = static_cast<int>(state.range(0));
@@ -75,9 +59,9 @@ void BM_PhysicsStep(benchmark::State& state) {
   engine::registerPhysicsKinds(host::registry());
   host::registry().component<BenchRayFan>("BenchRayFan");
 
-  TempStore store;
+  testsupport::TempFolder folder("bench-physics");
   engine::Engine engine(engine::EngineOptions{
-      .assets = TARNQUIL_SOURCE_ASSETS, .storeFile = store.path(), .seed = 1});
+      .assets = TARNQUIL_SOURCE_ASSETS, .storeFile = folder.path() / "settings.db", .seed = 1});
   auto owned = std::make_unique<engine::PhysicsWorld>(engine);
   engine::PhysicsWorld& world = *owned;
   engine.adoptService(std::move(owned));

@@ -118,6 +118,26 @@ GameOptions::Size windowSize(const std::string& text) {
   return {side(all.substr(0, x)), side(all.substr(x + 1))};
 }
 
+// The options both programs take; true when `name` was one of them.
+template <class Options>
+bool readShared(ArgReader& reader, const std::string& name, Options& options) {
+  if (name == "--scene") {
+    options.scene = reader.scene();
+  } else if (name == "--mobile") {
+    reader.flag();
+    options.mobile = true;
+  } else if (name == "--dev") {
+    reader.flag();
+    options.dev = true;
+  } else if (name == "--help") {
+    reader.flag();
+    options.help = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 SimOptions parseSimOptions(std::span<const std::string> args) {
@@ -125,8 +145,8 @@ SimOptions parseSimOptions(std::span<const std::string> args) {
   ArgReader reader(args);
   while (reader.next()) {
     const std::string& name = reader.name();
-    if (name == "--scene") {
-      options.scene = reader.scene();
+    if (readShared(reader, name, options)) {
+      continue;
     } else if (name == "--assets") {
       options.assets = reader.path();
     } else if (name == "--frames") {
@@ -143,19 +163,10 @@ SimOptions parseSimOptions(std::span<const std::string> args) {
       options.store = reader.path();
     } else if (name == "--seed") {
       options.seed = reader.whole<std::uint32_t>(0, std::numeric_limits<std::uint32_t>::max());
-    } else if (name == "--mobile") {
-      reader.flag();
-      options.mobile = true;
-    } else if (name == "--dev") {
-      reader.flag();
-      options.dev = true;
     } else if (name == "--dump") {
       options.dump = reader.path();
     } else if (name == "--trace") {
       options.trace = reader.path();
-    } else if (name == "--help") {
-      reader.flag();
-      options.help = true;
     } else {
       reader.unknown();
     }
@@ -169,19 +180,10 @@ GameOptions parseGameOptions(std::span<const std::string> args) {
   ArgReader reader(args);
   while (reader.next()) {
     const std::string& name = reader.name();
-    if (name == "--scene") {
-      options.scene = reader.scene();
+    if (readShared(reader, name, options)) {
+      continue;
     } else if (name == "--windowed") {
       options.windowed = windowSize(reader.value());
-    } else if (name == "--mobile") {
-      reader.flag();
-      options.mobile = true;
-    } else if (name == "--dev") {
-      reader.flag();
-      options.dev = true;
-    } else if (name == "--help") {
-      reader.flag();
-      options.help = true;
     } else {
       reader.unknown();
     }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include "LogLines.h"
+#include "TempFolder.h"
 #include <unistd.h>
 
 #include <array>
@@ -113,18 +116,15 @@ class EngineTest : public ::testing::Test {
     registerTestKinds();
     events().clear();
     engine::Log::instance().clear();
-    storeDir_ = std::filesystem::temp_directory_path() /
-                ("tarnquil-core-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(storeDir_);
+    folder_ = std::make_unique<testsupport::TempFolder>("core");
     engine::EngineOptions options;
     options.assets = fixtures();
-    options.storeFile = storeDir_ / "settings.db";
+    options.storeFile = folder_->path() / "settings.db";
     engine_ = std::make_unique<engine::Engine>(options);
   }
   void TearDown() override {
     engine_.reset();
-    std::filesystem::remove_all(storeDir_);
+    folder_.reset();
   }
 
   engine::Engine& engine() { return *engine_; }
@@ -135,15 +135,12 @@ class EngineTest : public ::testing::Test {
   T& add(host::Object object, std::string_view kind) {
     return static_cast<T&>(engine_->addComponent(object, *host::registry().findKind(kind)));
   }
-  int logLinesContaining(std::string_view text) const {
-    int n = 0;
-    for (const auto& line : engine::Log::instance().lines())
-      if (line.text.find(text) != std::string::npos) ++n;
-    return n;
+  static int logLinesContaining(std::string_view text) {
+    return testsupport::logLinesContaining(text);
   }
 
  private:
-  std::filesystem::path storeDir_;
+  std::unique_ptr<testsupport::TempFolder> folder_;
   std::unique_ptr<engine::Engine> engine_;
 };
 

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include "LogLines.h"
+#include "TempFolder.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -92,13 +95,10 @@ class PhysicsTest : public ::testing::Test {
     host::registry().component<ContactLog>("ContactLog");
     reports().clear();
     engine::Log::instance().clear();
-    storeDir_ = std::filesystem::temp_directory_path() /
-                ("tarnquil-physics-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(storeDir_);
+    folder_ = std::make_unique<testsupport::TempFolder>("physics");
     engine::EngineOptions options;
     options.assets = fixtures();
-    options.storeFile = storeDir_ / "settings.db";
+    options.storeFile = folder_->path() / "settings.db";
     engine_ = std::make_unique<engine::Engine>(options);
     auto world = std::make_unique<engine::PhysicsWorld>(*engine_);
     world_ = world.get();
@@ -107,7 +107,7 @@ class PhysicsTest : public ::testing::Test {
   void TearDown() override {
     engine_.reset();
     reports().clear();
-    std::filesystem::remove_all(storeDir_);
+    folder_.reset();
   }
 
   engine::Engine& engine() { return *engine_; }
@@ -149,14 +149,11 @@ class PhysicsTest : public ::testing::Test {
     return found;
   }
   static int logLinesContaining(std::string_view text) {
-    int n = 0;
-    for (const auto& line : engine::Log::instance().lines())
-      if (line.text.find(text) != std::string::npos) ++n;
-    return n;
+    return testsupport::logLinesContaining(text);
   }
 
  private:
-  std::filesystem::path storeDir_;
+  std::unique_ptr<testsupport::TempFolder> folder_;
   std::unique_ptr<engine::Engine> engine_;
   engine::PhysicsWorld* world_ = nullptr;
 };
