@@ -75,6 +75,17 @@ TEST(SimBinary, FrameTimeFollowsDtAndTheStoreFileIsKept) {
   EXPECT_TRUE(std::filesystem::exists(scratch / "kept.db"));
 }
 
+// The runner starts the engine's own services: a crate in a scene falls onto its floor.
+TEST(SimBinary, ScenesRunWithPhysics) {
+  const Scratch scratch;
+  const Outcome run = runBinary(withAssets({"--scene", "drop", "--frames", "360", "--dump",
+                                            (scratch / "dump.json").string()}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto crate = apptest::object(apptest::readJson(scratch / "dump.json"), "Crate");
+  ASSERT_FALSE(crate.is_null());
+  EXPECT_NEAR(crate.at("position").at(1).get<double>(), 1.0, 0.02);
+}
+
 TEST(SimBinary, SameSeedGivesTheSameDump) {
   const Scratch scratch;
   for (const char* name : {"a.json", "b.json"}) {

@@ -36,6 +36,15 @@ class FileBuild : public ReferenceResolver {
   }
   host::Template templateNamed(std::string_view name, json::Position position) override {
     if (!validAssetName(name)) fail(position, "invalid template name " + json::quote(name));
+    return loadTemplate(name, position);
+  }
+  // A template that does not exist is this file's fault, at the reference; a fault inside the
+  // template's own file is reported there.
+  host::Template loadTemplate(std::string_view name, json::Position position) {
+    std::error_code ec;
+    const auto path = engine_.assetsFolder() / "templates" / (std::string(name) + ".json");
+    if (!std::filesystem::is_regular_file(path, ec))
+      fail(position, "no template " + json::quote(name) + " (" + path.string() + ")");
     return engine_.templates().load(name);
   }
   void checkAsset(std::string_view path, json::Position position) const override {
@@ -133,7 +142,7 @@ host::Object FileBuild::build(const json::Value& entry, host::Object parent) {
            "a template copy takes no \"components\"; change the template instead");
     if (!validAssetName(templ->asString()))
       fail(templ->position(), "invalid template name " + json::quote(templ->asString()));
-    const host::Template prototype = engine_.templates().load(templ->asString());
+    const host::Template prototype = loadTemplate(templ->asString(), templ->position());
     object = engine_.copyTree(prototype.prototype(), parent, realm_);
   } else {
     object = engine_.createObject("", parent, realm_);
