@@ -7,6 +7,16 @@ find_package(glm REQUIRED CONFIG)
 find_package(nlohmann_json 3.11 REQUIRED CONFIG)
 # Bullet through pkg-config: its own CMake file gives relative paths. Always the float build.
 pkg_check_modules(Bullet REQUIRED IMPORTED_TARGET bullet)
+# Recast/Detour ship neither a pkg-config file nor a CMake package: find them by hand. Their
+# headers sit in a folder of their own. (Never define DT_POLYREF64: Debian builds without it.)
+find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+foreach(lib Recast Detour DetourCrowd)
+  find_library(RECAST_${lib}_LIBRARY ${lib} REQUIRED)
+endforeach()
+add_library(RecastNavigation INTERFACE)
+target_include_directories(RecastNavigation SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
+target_link_libraries(RecastNavigation INTERFACE ${RECAST_DetourCrowd_LIBRARY}
+                      ${RECAST_Detour_LIBRARY} ${RECAST_Recast_LIBRARY})
 if(TARNQUIL_TESTS)
   find_package(GTest REQUIRED)
 endif()

@@ -108,7 +108,10 @@ int SimRunner::start() {
       break;  // the engine's choice
   }
   engine_ = std::make_unique<engine::Engine>(std::move(options));
-  engine::startStandardServices(*engine_);
+  // A run with a temporary store keeps its navigation cache there too: automation leaves
+  // nothing in the user's folders.
+  engine::startStandardServices(*engine_, tempStore_ ? tempStore_->path() / "navmesh"
+                                                     : std::filesystem::path());
 
   std::string error;
   if (!engine_->loadScene(config_.scene, &error)) {

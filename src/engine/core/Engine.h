@@ -33,6 +33,11 @@ class Templates;
 struct SceneSettings {
   float physicsStep = 0.02f;              // game seconds per physics step
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};  // m/s²
+  // The walking agents the navigation mesh is built for: a human-sized one by default.
+  float agentRadius = 0.5f;  // m
+  float agentHeight = 2.0f;  // m
+  float agentClimb = 0.4f;   // m, the highest step it walks up
+  float agentSlope = 45.0f;  // degrees, the steepest floor it walks on
 };
 
 struct Clock {

@@ -267,9 +267,21 @@ bool SceneLoader::loadScene(std::string_view name, std::string& error) {
             build.fail(m.value.position(), "physicsStep is between 0.001 and 1 seconds");
         } else if (m.key == "gravity") {
           settings.gravity = readAs<glm::vec3>(m.value, build);
+        } else if (float* agent = m.key == "agentRadius"   ? &settings.agentRadius
+                                  : m.key == "agentHeight" ? &settings.agentHeight
+                                  : m.key == "agentClimb"  ? &settings.agentClimb
+                                  : m.key == "agentSlope"  ? &settings.agentSlope
+                                                           : nullptr) {
+          *agent = readAs<float>(m.value, build);
+          const bool slope = agent == &settings.agentSlope;
+          if (!(*agent >= 0.0f && *agent <= (slope ? 89.0f : 100.0f)) ||
+              (*agent == 0.0f && agent != &settings.agentClimb))
+            build.fail(m.value.position(), m.key + (slope ? " is between 0 and 89 degrees"
+                                                          : " is more than 0 and at most 100 m"));
         } else {
           build.fail(m.keyPosition, "unknown setting " + json::quote(m.key) +
-                                        " (expected physicsStep or gravity)");
+                                        " (expected physicsStep, gravity, agentRadius, "
+                                        "agentHeight, agentClimb or agentSlope)");
         }
       }
     }

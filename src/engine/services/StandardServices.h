@@ -1,6 +1,8 @@
-// The services every running game has, in one place for the two programs: physics now;
-// navigation, rendering, audio and widgets as they arrive.
+// The services every running game has, in one place for the two programs: physics and navigation now;
+// rendering, audio and widgets as they arrive.
 #pragma once
+
+#include <filesystem>
 
 #include "engine/core/Engine.h"
 #include "host/Registry.h"
@@ -9,7 +11,8 @@ namespace engine {
 
 // The component kinds the engine itself provides (bodies, colliders …).
 void registerEngineKinds(host::Registry& registry);
-// Adds the standard services to the engine; they live as long as it does.
-void startStandardServices(Engine& engine);
+// Adds the standard services to the engine; they live as long as it does. `navigationCache`
+// empty: the user's cache folder.
+void startStandardServices(Engine& engine, const std::filesystem::path& navigationCache = {});
 
 }  // namespace engine

@@ -1,0 +1,663 @@
+#include "engine/nav/NavigationWorld.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/core/ObjectTable.h"
+#include "engine/physics/ObjMesh.h"
+#include "host/Log.h"
+#include "host/Physics.h"
+
+namespace engine {
+
+namespace {
+
+NavigationWorld* gNavigation = nullptr;
+
+// Voxel sizes of the mesh build (m): fine enough for doorways of one metre.
+constexpr float kCellSize = 0.2f;
+constexpr float kCellHeight = 0.1f;
+// Bumped whenever the build or the cache file changes, so old cache files are not used.
+constexpr std::uint32_t kCacheVersion = 1;
+constexpr char kCacheMagic[4] = {'T', 'Q', 'N', 'V'};
+// An agent within this distance (m) of its destination, or of its stopping distance, has arrived.
+constexpr float kArrival = 0.05f;
+
+std::uint64_t fnv(const void* data, std::size_t size, std::uint64_t hash = 1469598103934665603ull) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return hash;
+}
+
+std::filesystem::path defaultCacheFolder() {
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
+    return std::filesystem::path(xdg) / "tarnquil" / "navmesh";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".cache" / "tarnquil" / "navmesh";
+  return std::filesystem::temp_directory_path() / "tarnquil-navmesh";
+}
+
+bool hasBody(const ObjectTable& objects, std::uint32_t index) {
+  for (std::uint32_t at = index; at != kNoSlot; at = objects.slot(at).parent)
+    for (host::Component* c : objects.slot(at).components)
+      if (dynamic_cast<host::Rigidbody*>(c) && c->alive()) return true;
+  return false;
+}
+
+// The level's walkable geometry: triangles wound so that floors face up.
+struct Geometry {
+  std::vector<float> vertices;  // x, y, z
+  std::vector<int> triangles;
+
+  int add(glm::vec3 v) {
+    vertices.insert(vertices.end(), {v.x, v.y, v.z});
+    return static_cast<int>(vertices.size() / 3 - 1);
+  }
+  // A triangle facing `outward` (its winding is flipped to match).
+  void triangle(int a, int b, int c, glm::vec3 outward) {
+    const glm::vec3 va(vertices[a * 3], vertices[a * 3 + 1], vertices[a * 3 + 2]);
+    const glm::vec3 vb(vertices[b * 3], vertices[b * 3 + 1], vertices[b * 3 + 2]);
+    const glm::vec3 vc(vertices[c * 3], vertices[c * 3 + 1], vertices[c * 3 + 2]);
+    if (glm::dot(glm::cross(vb - va, vc - va), outward) < 0) std::swap(b, c);
+    triangles.insert(triangles.end(), {a, b, c});
+  }
+  void box(const glm::mat4& world, glm::vec3 center, glm::vec3 size) {
+    const glm::vec3 h = glm::abs(size) * 0.5f;
+    int corner[8];
+    for (int i = 0; i < 8; ++i) {
+      const glm::vec3 local = center + glm::vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
+      corner[i] = add(glm::vec3(world * glm::vec4(local, 1.0f)));
+    }
+    const glm::vec3 middle(world * glm::vec4(center, 1.0f));
+    // Each face by its corner bits: the axis it faces and which side.
+    static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                                         {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
+    for (const auto& f : kFaces) {
+      glm::vec3 faceMiddle(0.0f);
+      for (int k : f) faceMiddle += glm::vec3(vertices[corner[k] * 3], vertices[corner[k] * 3 + 1],
+                                              vertices[corner[k] * 3 + 2]);
+      const glm::vec3 outward = faceMiddle * 0.25f - middle;
+      triangle(corner[f[0]], corner[f[1]], corner[f[2]], outward);
+      triangle(corner[f[0]], corner[f[2]], corner[f[3]], outward);
+    }
+  }
+};
+
+}  // namespace
+
+struct NavigationWorld::Impl {
+  struct AgentRec {
+    host::NavMeshAgent* agent = nullptr;
+    host::Object object;
+    int index = -1;  // in the crowd; -1 while not placed
+    bool stopped = false;
+    bool hasTarget = false;
+    glm::vec3 target{0.0f};
+    glm::vec3 lastPosition{0.0f};
+    float speed = -1, acceleration = -1, radius = -1, height = -1;
+  };
+
+  Engine& engine;
+  std::filesystem::path cacheFolder;
+  dtNavMesh* mesh = nullptr;
+  dtNavMeshQuery* query = nullptr;
+  dtCrowd* crowd = nullptr;
+  bool fromCache = false;
+  std::vector<std::unique_ptr<AgentRec>> agents{1};  // slot 0 stays empty
+  std::vector<std::uint32_t> freeSlots;
+
+  Impl(Engine& engine, std::filesystem::path folder) : engine(engine), cacheFolder(std::move(folder)) {}
+  ~Impl() { clearMesh(); }
+
+  AgentRec* agent(std::uint32_t slot) const { return slot < agents.size() ? agents[slot].get() : nullptr; }
+
+  void clearMesh() {
+    for (auto& rec : agents)
+      if (rec) rec->index = -1;
+    if (crowd) dtFreeCrowd(crowd);
+    if (query) dtFreeNavMeshQuery(query);
+    if (mesh) dtFreeNavMesh(mesh);
+    crowd = nullptr;
+    query = nullptr;
+    mesh = nullptr;
+    fromCache = false;
+  }
+
+  Geometry gather() const {
+    Geometry geometry;
+    const ObjectTable& objects = engine.objects();
+    for (std::uint32_t i = 0; i < objects.slotCount(); ++i) {
+      const ObjectData& data = objects.slot(i);
+      if (!data.alive || data.realm != Realm::Scene || !data.activeInHierarchy) continue;
+      for (host::Component* c : data.components) {
+        auto* collider = dynamic_cast<host::Collider*>(c);
+        if (!collider || !collider->alive() || !collider->enabled() || collider->isTrigger) continue;
+        if (auto* box = dynamic_cast<host::BoxCollider*>(collider)) {
+          if (hasBody(objects, i)) continue;  // it moves: not level geometry
+          geometry.box(objects.worldMatrix(i), box->center, box->size);
+        } else if (auto* meshCollider = dynamic_cast<host::MeshCollider*>(collider)) {
+          TriangleMesh triangles;
+          std::string error;
+          if (meshCollider->mesh.empty() ||
+              !loadObjMesh(engine.assetsFolder() / meshCollider->mesh.path(), triangles, error))
+            continue;  // the physics world has already said why
+          const glm::mat4 world = objects.worldMatrix(i);
+          const int first = static_cast<int>(geometry.vertices.size() / 3);
+          for (const glm::vec3& v : triangles.vertices) geometry.add(glm::vec3(world * glm::vec4(v, 1.0f)));
+          for (unsigned index : triangles.indices) geometry.triangles.push_back(first + static_cast<int>(index));
+        }
+      }
+    }
+    return geometry;
+  }
+
+  // The finished mesh's bytes (dtAlloc'd), or nullptr with a logged reason.
+  unsigned char* build(const Geometry& geometry, const SceneSettings& s, int& size) {
+    rcConfig config{};
+    config.cs = kCellSize;
+    config.ch = kCellHeight;
+    config.walkableSlopeAngle = s.agentSlope;
+    config.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / kCellHeight));
+    config.walkableClimb = static_cast<int>(std::floor(s.agentClimb / kCellHeight));
+    config.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / kCellSize));
+    config.maxEdgeLen = static_cast<int>(12.0f / kCellSize);
+    config.maxSimplificationError = 1.3f;
+    config.minRegionArea = 8 * 8;
+    config.mergeRegionArea = 20 * 20;
+    config.maxVertsPerPoly = 6;
+    config.detailSampleDist = kCellSize * 6;
+    config.detailSampleMaxError = kCellHeight;
+    const int vertexCount = static_cast<int>(geometry.vertices.size() / 3);
+    const int triangleCount = static_cast<int>(geometry.triangles.size() / 3);
+    rcCalcBounds(geometry.vertices.data(), vertexCount, config.bmin, config.bmax);
+    rcCalcGridSize(config.bmin, config.bmax, config.cs, &config.width, &config.height);
+
+    rcContext context(false);
+    struct Parts {
+      rcHeightfield* solid = rcAllocHeightfield();
+      rcCompactHeightfield* compact = rcAllocCompactHeightfield();
+      rcContourSet* contours = rcAllocContourSet();
+      rcPolyMesh* polys = rcAllocPolyMesh();
+      rcPolyMeshDetail* detail = rcAllocPolyMeshDetail();
+      ~Parts() {
+        rcFreeHeightField(solid);
+        rcFreeCompactHeightfield(compact);
+        rcFreeContourSet(contours);
+        rcFreePolyMesh(polys);
+        rcFreePolyMeshDetail(detail);
+      }
+    } parts;
+    std::vector<unsigned char> areas(static_cast<std::size_t>(triangleCount), 0);
+    auto fail = [](const char* step) {
+      host::log::warning(std::string("navigation mesh: ") + step + " failed; agents stay put");
+      return nullptr;
+    };
+    if (!parts.solid || !parts.compact || !parts.contours || !parts.polys || !parts.detail)
+      return fail("allocation");
+    if (!rcCreateHeightfield(&context, *parts.solid, config.width, config.height, config.bmin,
+                             config.bmax, config.cs, config.ch))
+      return fail("the height field");
+    rcMarkWalkableTriangles(&context, config.walkableSlopeAngle, geometry.vertices.data(), vertexCount,
+                            geometry.triangles.data(), triangleCount, areas.data());
+    if (!rcRasterizeTriangles(&context, geometry.vertices.data(), vertexCount, geometry.triangles.data(),
+                              areas.data(), triangleCount, *parts.solid, config.walkableClimb))
+      return fail("rasterizing");
+    rcFilterLowHangingWalkableObstacles(&context, config.walkableClimb, *parts.solid);
+    rcFilterLedgeSpans(&context, config.walkableHeight, config.walkableClimb, *parts.solid);
+    rcFilterWalkableLowHeightSpans(&context, config.walkableHeight, *parts.solid);
+    if (!rcBuildCompactHeightfield(&context, config.walkableHeight, config.walkableClimb,
+                                   *parts.solid, *parts.compact) ||
+        !rcErodeWalkableArea(&context, config.walkableRadius, *parts.compact) ||
+        !rcBuildDistanceField(&context, *parts.compact) ||
+        !rcBuildRegions(&context, *parts.compact, 0, config.minRegionArea, config.mergeRegionArea))
+      return fail("the regions");
+    if (!rcBuildContours(&context, *parts.compact, config.maxSimplificationError, config.maxEdgeLen,
+                         *parts.contours) ||
+        !rcBuildPolyMesh(&context, *parts.contours, config.maxVertsPerPoly, *parts.polys) ||
+        !rcBuildPolyMeshDetail(&context, *parts.polys, *parts.compact, config.detailSampleDist,
+                               config.detailSampleMaxError, *parts.detail))
+      return fail("the polygons");
+    if (parts.polys->npolys == 0) return nullptr;
+    for (int i = 0; i < parts.polys->npolys; ++i) parts.polys->flags[i] = 1;
+
+    dtNavMeshCreateParams params{};
+    params.verts = parts.polys->verts;
+    params.vertCount = parts.polys->nverts;
+    params.polys = parts.polys->polys;
+    params.polyAreas = parts.polys->areas;
+    params.polyFlags = parts.polys->flags;
+    params.polyCount = parts.polys->npolys;
+    params.nvp = parts.polys->nvp;
+    params.detailMeshes = parts.detail->meshes;
+    params.detailVerts = parts.detail->verts;
+    params.detailVertsCount = parts.detail->nverts;
+    params.detailTris = parts.detail->tris;
+    params.detailTriCount = parts.detail->ntris;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.agentClimb;
+    rcVcopy(params.bmin, parts.polys->bmin);
+    rcVcopy(params.bmax, parts.polys->bmax);
+    params.cs = config.cs;
+    params.ch = config.ch;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    if (!dtCreateNavMeshData(&params, &data, &size)) return fail("the mesh data");
+    return data;
+  }
+
+  // The cache file: our own header (magic, version, size, hash of the bytes) and Detour's bytes.
+  // Detour trusts its input; the hash makes sure a damaged file never reaches it.
+  unsigned char* loadCache(const std::filesystem::path& file, int& size) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return nullptr;
+    char magic[4];
+    std::uint32_t version = 0, length = 0;
+    std::uint64_t hash = 0;
+    if (!in.read(magic, 4) || std::memcmp(magic, kCacheMagic, 4) != 0 ||
+        !in.read(reinterpret_cast<char*>(&version), sizeof version) || version != kCacheVersion ||
+        !in.read(reinterpret_cast<char*>(&length), sizeof length) || length == 0 ||
+        length > (64u << 20) || !in.read(reinterpret_cast<char*>(&hash), sizeof hash))
+      return nullptr;
+    auto* data = static_cast<unsigned char*>(dtAlloc(length, DT_ALLOC_PERM));
+    if (!data) return nullptr;
+    if (!in.read(reinterpret_cast<char*>(data), length) || in.peek() != EOF ||
+        fnv(data, length) != hash) {
+      dtFree(data);
+      return nullptr;
+    }
+    size = static_cast<int>(length);
+    return data;
+  }
+
+  void saveCache(const std::filesystem::path& file, const unsigned char* data, int size) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    const std::filesystem::path partial = file.string() + ".partial";
+    {
+      std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+      const std::uint32_t version = kCacheVersion, length = static_cast<std::uint32_t>(size);
+      const std::uint64_t hash = fnv(data, static_cast<std::size_t>(size));
+      out.write(kCacheMagic, 4);
+      out.write(reinterpret_cast<const char*>(&version), sizeof version);
+      out.write(reinterpret_cast<const char*>(&length), sizeof length);
+      out.write(reinterpret_cast<const char*>(&hash), sizeof hash);
+      out.write(reinterpret_cast<const char*>(data), size);
+      if (!out) {
+        host::log::warning("navigation mesh: cannot write the cache file " + partial.string());
+        std::filesystem::remove(partial, ec);
+        return;
+      }
+    }
+    std::filesystem::rename(partial, file, ec);  // a reader never sees half a file
+    if (ec) host::log::warning("navigation mesh: cannot write the cache file " + file.string());
+  }
+
+  void rebuild() {
+    clearMesh();
+    const SceneSettings& settings = engine.sceneSettings();
+    const Geometry geometry = gather();
+    if (geometry.triangles.empty()) {
+      host::log::info("scene \"" + engine.sceneName() +
+                      "\" has no static colliders: there is no navigation mesh and agents stay put");
+      return;
+    }
+    std::uint64_t hash = fnv(geometry.vertices.data(), geometry.vertices.size() * sizeof(float));
+    hash = fnv(geometry.triangles.data(), geometry.triangles.size() * sizeof(int), hash);
+    const float keys[] = {settings.agentRadius, settings.agentHeight, settings.agentClimb,
+                          settings.agentSlope,  kCellSize,           kCellHeight};
+    hash = fnv(keys, sizeof keys, hash);
+    hash = fnv(&kCacheVersion, sizeof kCacheVersion, hash);
+    char name[40];
+    std::snprintf(name, sizeof name, "navmesh-%016llx.bin", static_cast<unsigned long long>(hash));
+    const std::filesystem::path file = cacheFolder / name;
+
+    int size = 0;
+    unsigned char* data = loadCache(file, size);
+    fromCache = data != nullptr;
+    if (!data) {
+      data = build(geometry, settings, size);
+      if (!data) return;
+      saveCache(file, data, size);
+    }
+    mesh = dtAllocNavMesh();
+    if (!mesh || dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
+      if (mesh) dtFreeNavMesh(mesh);
+      else dtFree(data);
+      mesh = nullptr;
+      fromCache = false;
+      host::log::warning("navigation mesh: its data was refused; agents stay put");
+      return;
+    }
+    query = dtAllocNavMeshQuery();
+    crowd = dtAllocCrowd();
+    if (!query || dtStatusFailed(query->init(mesh, 2048)) || !crowd ||
+        !crowd->init(kMaxAgents, std::max(settings.agentRadius, 2.0f), mesh)) {
+      host::log::warning("navigation mesh: the agents' planner did not start; agents stay put");
+      clearMesh();
+      return;
+    }
+    for (std::uint32_t slot = 1; slot < agents.size(); ++slot)
+      if (agents[slot]) place(*agents[slot]);
+  }
+
+  dtCrowdAgentParams paramsFor(const host::NavMeshAgent& a) const {
+    dtCrowdAgentParams p{};
+    p.radius = std::max(0.05f, a.radius);
+    p.height = std::max(0.1f, a.height);
+    p.maxAcceleration = std::max(0.0f, a.acceleration);
+    p.maxSpeed = std::max(0.0f, a.speed);
+    p.collisionQueryRange = p.radius * 12.0f;
+    p.pathOptimizationRange = p.radius * 30.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    p.separationWeight = 2.0f;
+    p.obstacleAvoidanceType = 3;
+    p.queryFilterType = 0;
+    return p;
+  }
+
+  bool nearest(glm::vec3 point, float reach, dtPolyRef& ref, glm::vec3& onMesh) const {
+    if (!query) return false;
+    const float extents[3] = {reach, reach * 2.0f, reach};
+    float found[3];
+    if (dtStatusFailed(query->findNearestPoly(&point.x, extents, crowd->getFilter(0), &ref, found)) ||
+        ref == 0)
+      return false;
+    onMesh = {found[0], found[1], found[2]};
+    return true;
+  }
+
+  // Puts an agent on the mesh near its object (moving the object there).
+  void place(AgentRec& rec) {
+    if (!crowd || rec.index >= 0 || !rec.agent->alive()) return;
+    ObjectTable& objects = engine.objects();
+    if (!objects.find(rec.object)) return;
+    const glm::vec3 position = objects.worldPosition(rec.object.index());
+    dtPolyRef ref;
+    glm::vec3 onMesh;
+    if (!nearest(position, 4.0f, ref, onMesh)) return;
+    const dtCrowdAgentParams params = paramsFor(*rec.agent);
+    rec.index = crowd->addAgent(&onMesh.x, &params);
+    if (rec.index < 0) {
+      host::log::warning("navigation: more than " + std::to_string(kMaxAgents) +
+                         " agents; \"" + rec.object.name() + "\" stays put");
+      return;
+    }
+    rec.speed = rec.agent->speed;
+    rec.acceleration = rec.agent->acceleration;
+    rec.radius = rec.agent->radius;
+    rec.height = rec.agent->height;
+    objects.setWorldPosition(rec.object.index(), onMesh);
+    rec.lastPosition = objects.worldPosition(rec.object.index());
+    if (rec.hasTarget && !rec.stopped) requestTarget(rec);
+  }
+
+  void unplace(AgentRec& rec) {
+    if (crowd && rec.index >= 0) crowd->removeAgent(rec.index);
+    rec.index = -1;
+  }
+
+  bool requestTarget(AgentRec& rec) {
+    dtPolyRef ref;
+    glm::vec3 onMesh;
+    if (rec.index < 0 || !nearest(rec.target, 4.0f, ref, onMesh)) return false;
+    rec.target = onMesh;
+    return crowd->requestMoveTarget(rec.index, ref, &onMesh.x);
+  }
+
+  void halt(AgentRec& rec) {
+    if (rec.index < 0) return;
+    crowd->resetMoveTarget(rec.index);
+    dtCrowdAgent* a = crowd->getEditableAgent(rec.index);
+    const float zero[3] = {0, 0, 0};
+    dtVcopy(a->vel, zero);
+    dtVcopy(a->dvel, zero);
+    dtVcopy(a->nvel, zero);
+  }
+
+  float remaining(const AgentRec& rec) const {
+    if (rec.index < 0 || !rec.hasTarget) return 0.0f;
+    const dtCrowdAgent* a = crowd->getAgent(rec.index);
+    glm::vec3 at(a->npos[0], a->npos[1], a->npos[2]);
+    float distance = 0.0f;
+    bool reachedEnd = false;
+    for (int i = 0; i < a->ncorners; ++i) {
+      const glm::vec3 corner(a->cornerVerts[i * 3], a->cornerVerts[i * 3 + 1], a->cornerVerts[i * 3 + 2]);
+      distance += glm::distance(at, corner);
+      at = corner;
+      reachedEnd = (a->cornerFlags[i] & DT_STRAIGHTPATH_END) != 0;
+    }
+    // Past the corners the crowd looks ahead to, the rest is taken as a straight line.
+    if (!reachedEnd) distance += glm::distance(at, rec.target);
+    return distance;
+  }
+};
+
+NavigationWorld::NavigationWorld(Engine& engine, std::filesystem::path cacheFolder)
+    : engine_(engine),
+      impl_(std::make_unique<Impl>(engine, cacheFolder.empty() ? defaultCacheFolder()
+                                                               : std::move(cacheFolder))) {
+  if (gNavigation) throw std::logic_error("only one navigation world may exist at a time");
+  gNavigation = this;
+}
+
+NavigationWorld::~NavigationWorld() {
+  for (auto& rec : impl_->agents)
+    if (rec) rec->agent->navSlot = 0;
+  gNavigation = nullptr;
+}
+
+NavigationWorld* NavigationWorld::current() { return gNavigation; }
+
+void NavigationWorld::addAgent(host::NavMeshAgent& agent) {
+  if (agent.navSlot) return;
+  std::uint32_t slot;
+  if (!impl_->freeSlots.empty()) {
+    slot = impl_->freeSlots.back();
+    impl_->freeSlots.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(impl_->agents.size());
+    impl_->agents.emplace_back();
+  }
+  impl_->agents[slot] = std::make_unique<Impl::AgentRec>();
+  Impl::AgentRec& rec = *impl_->agents[slot];
+  rec.agent = &agent;
+  rec.object = agent.object();
+  agent.navSlot = slot;
+  impl_->place(rec);  // waits for the mesh when the scene is still loading
+}
+
+bool NavigationWorld::setDestination(host::NavMeshAgent& agent, glm::vec3 point) {
+  Impl::AgentRec* rec = impl_->agent(agent.navSlot);
+  if (!rec || rec->index < 0) return false;
+  const glm::vec3 before = rec->target;
+  rec->target = point;
+  if (!impl_->requestTarget(*rec)) {
+    rec->target = before;
+    return false;
+  }
+  rec->hasTarget = true;
+  rec->stopped = false;  // a new destination resumes a stopped agent
+  return true;
+}
+
+void NavigationWorld::setStopped(host::NavMeshAgent& agent, bool stopped) {
+  Impl::AgentRec* rec = impl_->agent(agent.navSlot);
+  if (!rec || rec->stopped == stopped) return;
+  rec->stopped = stopped;
+  if (stopped) impl_->halt(*rec);
+  else if (rec->hasTarget) impl_->requestTarget(*rec);
+}
+
+bool NavigationWorld::isStopped(const host::NavMeshAgent& agent) const {
+  const Impl::AgentRec* rec = impl_->agent(agent.navSlot);
+  return rec && rec->stopped;
+}
+
+void NavigationWorld::resetPath(host::NavMeshAgent& agent) {
+  Impl::AgentRec* rec = impl_->agent(agent.navSlot);
+  if (!rec) return;
+  rec->hasTarget = false;
+  if (rec->index >= 0) impl_->crowd->resetMoveTarget(rec->index);
+}
+
+bool NavigationWorld::hasPath(const host::NavMeshAgent& agent) const {
+  const Impl::AgentRec* rec = impl_->agent(agent.navSlot);
+  return rec && rec->index >= 0 && rec->hasTarget;
+}
+
+float NavigationWorld::remainingDistance(const host::NavMeshAgent& agent) const {
+  const Impl::AgentRec* rec = impl_->agent(agent.navSlot);
+  return rec ? impl_->remaining(*rec) : 0.0f;
+}
+
+glm::vec3 NavigationWorld::velocity(const host::NavMeshAgent& agent) const {
+  const Impl::AgentRec* rec = impl_->agent(agent.navSlot);
+  if (!rec || rec->index < 0) return glm::vec3(0.0f);
+  const dtCrowdAgent* a = impl_->crowd->getAgent(rec->index);
+  return {a->vel[0], a->vel[1], a->vel[2]};
+}
+
+glm::vec3 NavigationWorld::destination(const host::NavMeshAgent& agent) const {
+  const Impl::AgentRec* rec = impl_->agent(agent.navSlot);
+  if (rec && rec->hasTarget) return rec->target;
+  return agent.object().position();
+}
+
+bool NavigationWorld::isOnMesh(const host::NavMeshAgent& agent) const {
+  const Impl::AgentRec* rec = impl_->agent(agent.navSlot);
+  return rec && rec->index >= 0;
+}
+
+bool NavigationWorld::hasMesh() const { return impl_->mesh != nullptr; }
+bool NavigationWorld::meshFromCache() const { return impl_->fromCache; }
+void NavigationWorld::rebuild() { impl_->rebuild(); }
+
+void NavigationWorld::sceneLoaded() { impl_->rebuild(); }
+
+void NavigationWorld::objectRemoved(host::Object object) {
+  for (std::uint32_t slot = 1; slot < impl_->agents.size(); ++slot) {
+    Impl::AgentRec* rec = impl_->agents[slot].get();
+    if (!rec || !(rec->object == object)) continue;
+    impl_->unplace(*rec);
+    rec->agent->navSlot = 0;
+    impl_->agents[slot].reset();
+    impl_->freeSlots.push_back(slot);
+  }
+}
+
+void NavigationWorld::lateFrame() {
+  if (!impl_->crowd) return;
+  ObjectTable& objects = engine_.objects();
+  const float dt = static_cast<float>(engine_.clock().frameTime);
+  for (auto& owned : impl_->agents) {
+    Impl::AgentRec* rec = owned.get();
+    if (!rec) continue;
+    if (rec->index < 0) {
+      impl_->place(*rec);
+      continue;
+    }
+    const host::NavMeshAgent& a = *rec->agent;
+    // An object moved by game code takes its agent along.
+    if (objects.find(rec->object) &&
+        glm::distance(objects.worldPosition(rec->object.index()), rec->lastPosition) > 1e-4f) {
+      impl_->unplace(*rec);
+      impl_->place(*rec);
+      if (rec->index < 0) continue;
+    }
+    if (a.speed != rec->speed || a.acceleration != rec->acceleration || a.radius != rec->radius ||
+        a.height != rec->height) {
+      const dtCrowdAgentParams params = impl_->paramsFor(a);
+      impl_->crowd->updateAgentParameters(rec->index, &params);
+      rec->speed = a.speed;
+      rec->acceleration = a.acceleration;
+      rec->radius = a.radius;
+      rec->height = a.height;
+    }
+  }
+  if (dt > 0.0f) impl_->crowd->update(dt, nullptr);
+
+  for (auto& owned : impl_->agents) {
+    Impl::AgentRec* rec = owned.get();
+    if (!rec || rec->index < 0 || !objects.find(rec->object)) continue;
+    if (rec->stopped) impl_->halt(*rec);
+    const dtCrowdAgent* agent = impl_->crowd->getAgent(rec->index);
+    const glm::vec3 position(agent->npos[0], agent->npos[1], agent->npos[2]);
+    objects.setWorldPosition(rec->object.index(), position);
+    rec->lastPosition = objects.worldPosition(rec->object.index());
+    // Turn toward the motion, about the vertical axis only, at the agent's angular speed.
+    const glm::vec2 flat(agent->vel[0], agent->vel[2]);
+    if (glm::length(flat) > 0.1f && dt > 0.0f) {
+      const float want = glm::degrees(std::atan2(flat.x, flat.y));
+      const float have = eulerFromQuat(objects.worldRotation(rec->object.index())).y;
+      float delta = std::remainder(want - have, 360.0f);
+      const float most = rec->agent->angularSpeed * dt;
+      delta = std::clamp(delta, -most, most);
+      objects.setWorldRotation(rec->object.index(), quatFromEuler({0.0f, have + delta, 0.0f}));
+    }
+    // Arrived: within the stopping distance (or next to the point) the walk ends.
+    if (rec->hasTarget && !rec->stopped &&
+        impl_->remaining(*rec) <= std::max(rec->agent->stoppingDistance, kArrival)) {
+      impl_->halt(*rec);
+      rec->hasTarget = false;
+    }
+  }
+}
+
+}  // namespace engine
+
+namespace host {
+
+void NavMeshAgent::fields(Fields<NavMeshAgent>& f) {
+  f("speed", &NavMeshAgent::speed)("acceleration", &NavMeshAgent::acceleration);
+  f("angularSpeed", &NavMeshAgent::angularSpeed)("stoppingDistance", &NavMeshAgent::stoppingDistance);
+  f("radius", &NavMeshAgent::radius)("height", &NavMeshAgent::height);
+}
+
+void NavMeshAgent::onCreate() {
+  if (auto* world = engine::NavigationWorld::current()) world->addAgent(*this);
+}
+
+namespace {
+engine::NavigationWorld* world() { return engine::NavigationWorld::current(); }
+}  // namespace
+
+bool NavMeshAgent::setDestination(glm::vec3 point) { return world() && world()->setDestination(*this, point); }
+void NavMeshAgent::setStopped(bool stopped) {
+  if (world()) world()->setStopped(*this, stopped);
+}
+bool NavMeshAgent::isStopped() const { return world() && world()->isStopped(*this); }
+void NavMeshAgent::resetPath() {
+  if (world()) world()->resetPath(*this);
+}
+bool NavMeshAgent::hasPath() const { return world() && world()->hasPath(*this); }
+float NavMeshAgent::remainingDistance() const { return world() ? world()->remainingDistance(*this) : 0.0f; }
+glm::vec3 NavMeshAgent::velocity() const { return world() ? world()->velocity(*this) : glm::vec3(0.0f); }
+glm::vec3 NavMeshAgent::destination() const {
+  return world() ? world()->destination(*this) : object().position();
+}
+bool NavMeshAgent::isOnMesh() const { return world() && world()->isOnMesh(*this); }
+
+}  // namespace host
+
+namespace engine {
+
+void registerNavigationKinds(host::Registry& registry) {
+  registry.component<host::NavMeshAgent>("NavMeshAgent");
+}
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+// Navigation as an engine service, on Recast (the mesh) and DetourCrowd (the agents). When a
+// scene has loaded, the static colliders' triangles become a navigation mesh for the scene's
+// agent size; a mesh built once is kept in the user's cache folder under a hash of its
+// geometry and settings, so loading the same level again skips the build. Agents join when their
+// components are created; once per frame (after the frame hooks) the crowd moves them by the
+// frame time and the engine copies their positions into their objects.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Engine.h"
+#include "host/Navigation.h"
+#include "host/Registry.h"
+
+namespace engine {
+
+// Registers NavMeshAgent.
+void registerNavigationKinds(host::Registry& registry);
+
+class NavigationWorld : public Service {
+ public:
+  static constexpr int kMaxAgents = 256;
+
+  // `cacheFolder` empty: $XDG_CACHE_HOME/tarnquil/navmesh, else ~/.cache/tarnquil/navmesh.
+  explicit NavigationWorld(Engine& engine, std::filesystem::path cacheFolder = {});
+  ~NavigationWorld() override;
+
+  static NavigationWorld* current();
+
+  void addAgent(host::NavMeshAgent& agent);
+  bool setDestination(host::NavMeshAgent& agent, glm::vec3 point);
+  void setStopped(host::NavMeshAgent& agent, bool stopped);
+  bool isStopped(const host::NavMeshAgent& agent) const;
+  void resetPath(host::NavMeshAgent& agent);
+  bool hasPath(const host::NavMeshAgent& agent) const;
+  float remainingDistance(const host::NavMeshAgent& agent) const;
+  glm::vec3 velocity(const host::NavMeshAgent& agent) const;
+  glm::vec3 destination(const host::NavMeshAgent& agent) const;
+  bool isOnMesh(const host::NavMeshAgent& agent) const;
+
+  // Whether the loaded scene has a mesh, and whether it came from the cache (tests, benches).
+  bool hasMesh() const;
+  bool meshFromCache() const;
+  // Builds (or loads) the mesh for the current scene now; sceneLoaded() does this itself.
+  void rebuild();
+
+  // Service.
+  void lateFrame() override;
+  void objectRemoved(host::Object object) override;
+  void sceneLoaded() override;
+
+  struct Impl;
+
+ private:
+  Engine& engine_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine
