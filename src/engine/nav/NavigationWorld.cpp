@@ -116,6 +116,9 @@ struct NavigationWorld::Impl {
   dtNavMeshQuery* query = nullptr;
   dtCrowd* crowd = nullptr;
   bool fromCache = false;
+  // Why the scene has no mesh, said once when the first agent needs one.
+  std::string noMesh;
+  bool saidNoMesh = false;
   std::vector<std::unique_ptr<AgentRec>> agents{1};  // slot 0 stays empty
   std::vector<std::uint32_t> freeSlots;
 
@@ -306,13 +309,23 @@ struct NavigationWorld::Impl {
     if (ec) host::log::warning("navigation mesh: cannot write the cache file " + file.string());
   }
 
+  void tellNoMesh() {
+    if (noMesh.empty() || saidNoMesh) return;
+    host::log::info(noMesh);
+    saidNoMesh = true;
+  }
+
   void rebuild() {
     clearMesh();
+    noMesh.clear();
+    saidNoMesh = false;
     const SceneSettings& settings = engine.sceneSettings();
     const Geometry geometry = gather();
     if (geometry.triangles.empty()) {
-      host::log::info("scene \"" + engine.sceneName() +
-                      "\" has no static colliders: there is no navigation mesh and agents stay put");
+      noMesh = "scene \"" + engine.sceneName() +
+               "\" has no static colliders: there is no navigation mesh and agents stay put";
+      for (const auto& rec : agents)
+        if (rec) tellNoMesh();
       return;
     }
     std::uint64_t hash = fnv(geometry.vertices.data(), geometry.vertices.size() * sizeof(float));
@@ -383,6 +396,7 @@ struct NavigationWorld::Impl {
 
   // Puts an agent on the mesh near its object (moving the object there).
   void place(AgentRec& rec) {
+    if (!crowd) tellNoMesh();
     if (!crowd || rec.index >= 0 || !rec.agent->alive()) return;
     ObjectTable& objects = engine.objects();
     if (!objects.find(rec.object)) return;
