@@ -330,6 +330,7 @@ void Engine::replaceScene(std::string name, const SceneSettings& settings,
                                  [&](const PendingRemoval& r) { return !objects_.find(r.object); }),
                   removals_.end());
   sceneName_ = std::move(name);
+  ++sceneLoads_;
   sceneSettings_ = settings;
   clock_.physicsStep = settings.physicsStep;
   std::vector<std::uint32_t> tree;

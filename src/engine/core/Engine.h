@@ -162,6 +162,8 @@ class Engine {
   FailureLog& failures() { return failures_; }
   const SceneSettings& sceneSettings() const { return sceneSettings_; }
   const std::string& sceneName() const { return sceneName_; }
+  // How many scenes have loaded; it moves on before the new scene's creation hooks run.
+  long sceneLoads() const { return sceneLoads_; }
   const EngineOptions& options() const { return options_; }
   const std::filesystem::path& assetsFolder() const { return options_.assets; }
 
@@ -190,6 +192,7 @@ class Engine {
   Random random_;
   SceneSettings sceneSettings_;
   std::string sceneName_;
+  long sceneLoads_ = 0;
   std::optional<std::string> pendingScene_;
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<Input> input_;

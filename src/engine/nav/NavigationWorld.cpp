@@ -78,7 +78,8 @@ struct Geometry {
     const glm::vec3 h = glm::abs(size) * 0.5f;
     int corner[8];
     for (int i = 0; i < 8; ++i) {
-      const glm::vec3 local = center + glm::vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
+      const glm::vec3 local =
+          center + glm::vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
       corner[i] = add(glm::vec3(world * glm::vec4(local, 1.0f)));
     }
     const glm::vec3 middle(world * glm::vec4(center, 1.0f));
@@ -87,8 +88,9 @@ struct Geometry {
                                          {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
     for (const auto& f : kFaces) {
       glm::vec3 faceMiddle(0.0f);
-      for (int k : f) faceMiddle += glm::vec3(vertices[corner[k] * 3], vertices[corner[k] * 3 + 1],
-                                              vertices[corner[k] * 3 + 2]);
+      for (int k : f)
+        faceMiddle += glm::vec3(vertices[corner[k] * 3], vertices[corner[k] * 3 + 1],
+                                vertices[corner[k] * 3 + 2]);
       const glm::vec3 outward = faceMiddle * 0.25f - middle;
       triangle(corner[f[0]], corner[f[1]], corner[f[2]], outward);
       triangle(corner[f[0]], corner[f[2]], corner[f[3]], outward);
@@ -108,6 +110,7 @@ struct NavigationWorld::Impl {
     glm::vec3 target{0.0f};
     glm::vec3 lastPosition{0.0f};
     float speed = -1, acceleration = -1, radius = -1, height = -1;
+    bool toldFull = false;  // the crowd had no room for it (logged once)
   };
 
   Engine& engine;
@@ -116,16 +119,20 @@ struct NavigationWorld::Impl {
   dtNavMeshQuery* query = nullptr;
   dtCrowd* crowd = nullptr;
   bool fromCache = false;
+  long builtFor = -1;  // the engine's scene load the mesh was built for
   // Why the scene has no mesh, said once when the first agent needs one.
   std::string noMesh;
   bool saidNoMesh = false;
   std::vector<std::unique_ptr<AgentRec>> agents{1};  // slot 0 stays empty
   std::vector<std::uint32_t> freeSlots;
 
-  Impl(Engine& engine, std::filesystem::path folder) : engine(engine), cacheFolder(std::move(folder)) {}
+  Impl(Engine& engine, std::filesystem::path folder)
+      : engine(engine), cacheFolder(std::move(folder)) {}
   ~Impl() { clearMesh(); }
 
-  AgentRec* agent(std::uint32_t slot) const { return slot < agents.size() ? agents[slot].get() : nullptr; }
+  AgentRec* agent(std::uint32_t slot) const {
+    return slot < agents.size() ? agents[slot].get() : nullptr;
+  }
 
   void clearMesh() {
     for (auto& rec : agents)
@@ -147,7 +154,8 @@ struct NavigationWorld::Impl {
       if (!data.alive || data.realm != Realm::Scene || !data.activeInHierarchy) continue;
       for (host::Component* c : data.components) {
         auto* collider = dynamic_cast<host::Collider*>(c);
-        if (!collider || !collider->alive() || !collider->enabled() || collider->isTrigger) continue;
+        if (!collider || !collider->alive() || !collider->enabled() || collider->isTrigger)
+          continue;
         if (auto* box = dynamic_cast<host::BoxCollider*>(collider)) {
           if (hasBody(objects, i)) continue;  // it moves: not level geometry
           geometry.box(objects.worldMatrix(i), box->center, box->size);
@@ -159,8 +167,10 @@ struct NavigationWorld::Impl {
             continue;  // the physics world has already said why
           const glm::mat4 world = objects.worldMatrix(i);
           const int first = static_cast<int>(geometry.vertices.size() / 3);
-          for (const glm::vec3& v : triangles.vertices) geometry.add(glm::vec3(world * glm::vec4(v, 1.0f)));
-          for (unsigned index : triangles.indices) geometry.triangles.push_back(first + static_cast<int>(index));
+          for (const glm::vec3& v : triangles.vertices)
+            geometry.add(glm::vec3(world * glm::vec4(v, 1.0f)));
+          for (unsigned index : triangles.indices)
+            geometry.triangles.push_back(first + static_cast<int>(index));
         }
       }
     }
@@ -213,10 +223,11 @@ struct NavigationWorld::Impl {
     if (!rcCreateHeightfield(&context, *parts.solid, config.width, config.height, config.bmin,
                              config.bmax, config.cs, config.ch))
       return fail("the height field");
-    rcMarkWalkableTriangles(&context, config.walkableSlopeAngle, geometry.vertices.data(), vertexCount,
-                            geometry.triangles.data(), triangleCount, areas.data());
-    if (!rcRasterizeTriangles(&context, geometry.vertices.data(), vertexCount, geometry.triangles.data(),
-                              areas.data(), triangleCount, *parts.solid, config.walkableClimb))
+    rcMarkWalkableTriangles(&context, config.walkableSlopeAngle, geometry.vertices.data(),
+                            vertexCount, geometry.triangles.data(), triangleCount, areas.data());
+    if (!rcRasterizeTriangles(&context, geometry.vertices.data(), vertexCount,
+                              geometry.triangles.data(), areas.data(), triangleCount, *parts.solid,
+                              config.walkableClimb))
       return fail("rasterizing");
     rcFilterLowHangingWalkableObstacles(&context, config.walkableClimb, *parts.solid);
     rcFilterLedgeSpans(&context, config.walkableHeight, config.walkableClimb, *parts.solid);
@@ -317,6 +328,7 @@ struct NavigationWorld::Impl {
 
   void rebuild() {
     clearMesh();
+    builtFor = engine.sceneLoads();
     noMesh.clear();
     saidNoMesh = false;
     const SceneSettings& settings = engine.sceneSettings();
@@ -330,8 +342,12 @@ struct NavigationWorld::Impl {
     }
     std::uint64_t hash = fnv(geometry.vertices.data(), geometry.vertices.size() * sizeof(float));
     hash = fnv(geometry.triangles.data(), geometry.triangles.size() * sizeof(int), hash);
-    const float keys[] = {settings.agentRadius, settings.agentHeight, settings.agentClimb,
-                          settings.agentSlope,  kCellSize,           kCellHeight};
+    const float keys[] = {settings.agentRadius,
+                          settings.agentHeight,
+                          settings.agentClimb,
+                          settings.agentSlope,
+                          kCellSize,
+                          kCellHeight};
     hash = fnv(keys, sizeof keys, hash);
     hash = fnv(&kCacheVersion, sizeof kCacheVersion, hash);
     char name[40];
@@ -341,19 +357,22 @@ struct NavigationWorld::Impl {
     int size = 0;
     unsigned char* data = loadCache(file, size);
     fromCache = data != nullptr;
-    if (!data) {
-      data = build(geometry, settings, size);
-      if (!data) return;
-      saveCache(file, data, size);
-    }
-    mesh = dtAllocNavMesh();
-    if (!mesh || dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
-      if (mesh) dtFreeNavMesh(mesh);
-      else dtFree(data);
-      mesh = nullptr;
+    if (!fromCache || !initMesh(data, size)) {
+      // No cache, or one the mesh library refuses although its checksum holds: build afresh.
       fromCache = false;
-      host::log::warning("navigation mesh: its data was refused; agents stay put");
-      return;
+      data = build(geometry, settings, size);
+      if (!data) {
+        noMesh = "scene \"" + engine.sceneName() +
+                 "\" has no walkable floor: there is no navigation mesh and agents stay put";
+        for (const auto& rec : agents)
+          if (rec) tellNoMesh();
+        return;
+      }
+      saveCache(file, data, size);
+      if (!initMesh(data, size)) {
+        host::log::warning("navigation mesh: its data was refused; agents stay put");
+        return;
+      }
     }
     query = dtAllocNavMeshQuery();
     crowd = dtAllocCrowd();
@@ -365,6 +384,17 @@ struct NavigationWorld::Impl {
     }
     for (std::uint32_t slot = 1; slot < agents.size(); ++slot)
       if (agents[slot]) place(*agents[slot]);
+  }
+
+  // Takes the bytes (they are freed with the mesh, or here on failure).
+  bool initMesh(unsigned char* data, int size) {
+    mesh = dtAllocNavMesh();
+    if (mesh && dtStatusSucceed(mesh->init(data, size, DT_TILE_FREE_DATA))) return true;
+    // A refused tile was never taken: the bytes are still ours.
+    if (mesh) dtFreeNavMesh(mesh);
+    dtFree(data);
+    mesh = nullptr;
+    return false;
   }
 
   dtCrowdAgentParams paramsFor(const host::NavMeshAgent& a) const {
@@ -387,7 +417,8 @@ struct NavigationWorld::Impl {
     if (!query) return false;
     const float extents[3] = {reach, reach * 2.0f, reach};
     float found[3];
-    if (dtStatusFailed(query->findNearestPoly(&point.x, extents, crowd->getFilter(0), &ref, found)) ||
+    if (dtStatusFailed(
+            query->findNearestPoly(&point.x, extents, crowd->getFilter(0), &ref, found)) ||
         ref == 0)
       return false;
     onMesh = {found[0], found[1], found[2]};
@@ -396,8 +427,9 @@ struct NavigationWorld::Impl {
 
   // Puts an agent on the mesh near its object (moving the object there).
   void place(AgentRec& rec) {
-    if (!crowd) tellNoMesh();
     if (!crowd || rec.index >= 0 || !rec.agent->alive()) return;
+    // While a new scene starts, the mesh is still the old scene's: wait for the new one.
+    if (builtFor != engine.sceneLoads()) return;
     ObjectTable& objects = engine.objects();
     if (!objects.find(rec.object)) return;
     const glm::vec3 position = objects.worldPosition(rec.object.index());
@@ -407,8 +439,11 @@ struct NavigationWorld::Impl {
     const dtCrowdAgentParams params = paramsFor(*rec.agent);
     rec.index = crowd->addAgent(&onMesh.x, &params);
     if (rec.index < 0) {
-      host::log::warning("navigation: more than " + std::to_string(kMaxAgents) +
-                         " agents; \"" + rec.object.name() + "\" stays put");
+      // It tries again every frame, and walks once another agent has gone.
+      if (!rec.toldFull)
+        host::log::warning("navigation: more than " + std::to_string(kMaxAgents) + " agents; \"" +
+                           rec.object.name() + "\" stays put");
+      rec.toldFull = true;
       return;
     }
     rec.speed = rec.agent->speed;
@@ -450,7 +485,8 @@ struct NavigationWorld::Impl {
     float distance = 0.0f;
     bool reachedEnd = false;
     for (int i = 0; i < a->ncorners; ++i) {
-      const glm::vec3 corner(a->cornerVerts[i * 3], a->cornerVerts[i * 3 + 1], a->cornerVerts[i * 3 + 2]);
+      const glm::vec3 corner(a->cornerVerts[i * 3], a->cornerVerts[i * 3 + 1],
+                             a->cornerVerts[i * 3 + 2]);
       distance += glm::distance(at, corner);
       at = corner;
       reachedEnd = (a->cornerFlags[i] & DT_STRAIGHTPATH_END) != 0;
@@ -463,8 +499,8 @@ struct NavigationWorld::Impl {
 
 NavigationWorld::NavigationWorld(Engine& engine, std::filesystem::path cacheFolder)
     : engine_(engine),
-      impl_(std::make_unique<Impl>(engine, cacheFolder.empty() ? defaultCacheFolder()
-                                                               : std::move(cacheFolder))) {
+      impl_(std::make_unique<Impl>(
+          engine, cacheFolder.empty() ? defaultCacheFolder() : std::move(cacheFolder))) {
   if (gNavigation) throw std::logic_error("only one navigation world may exist at a time");
   gNavigation = this;
 }
@@ -513,8 +549,10 @@ void NavigationWorld::setStopped(host::NavMeshAgent& agent, bool stopped) {
   Impl::AgentRec* rec = impl_->agent(agent.navSlot);
   if (!rec || rec->stopped == stopped) return;
   rec->stopped = stopped;
-  if (stopped) impl_->halt(*rec);
-  else if (rec->hasTarget) impl_->requestTarget(*rec);
+  if (stopped)
+    impl_->halt(*rec);
+  else if (rec->hasTarget)
+    impl_->requestTarget(*rec);
 }
 
 bool NavigationWorld::isStopped(const host::NavMeshAgent& agent) const {
@@ -575,7 +613,11 @@ void NavigationWorld::objectRemoved(host::Object object) {
 }
 
 void NavigationWorld::lateFrame() {
-  if (!impl_->crowd) return;
+  if (!impl_->crowd) {
+    for (const auto& rec : impl_->agents)
+      if (rec) impl_->tellNoMesh();
+    return;
+  }
   ObjectTable& objects = engine_.objects();
   const float dt = static_cast<float>(engine_.clock().frameTime);
   for (auto& owned : impl_->agents) {
@@ -638,7 +680,8 @@ namespace host {
 
 void NavMeshAgent::fields(Fields<NavMeshAgent>& f) {
   f("speed", &NavMeshAgent::speed)("acceleration", &NavMeshAgent::acceleration);
-  f("angularSpeed", &NavMeshAgent::angularSpeed)("stoppingDistance", &NavMeshAgent::stoppingDistance);
+  f("angularSpeed", &NavMeshAgent::angularSpeed)("stoppingDistance",
+                                                 &NavMeshAgent::stoppingDistance);
   f("radius", &NavMeshAgent::radius)("height", &NavMeshAgent::height);
 }
 
@@ -650,7 +693,9 @@ namespace {
 engine::NavigationWorld* world() { return engine::NavigationWorld::current(); }
 }  // namespace
 
-bool NavMeshAgent::setDestination(glm::vec3 point) { return world() && world()->setDestination(*this, point); }
+bool NavMeshAgent::setDestination(glm::vec3 point) {
+  return world() && world()->setDestination(*this, point);
+}
 void NavMeshAgent::setStopped(bool stopped) {
   if (world()) world()->setStopped(*this, stopped);
 }
@@ -659,8 +704,12 @@ void NavMeshAgent::resetPath() {
   if (world()) world()->resetPath(*this);
 }
 bool NavMeshAgent::hasPath() const { return world() && world()->hasPath(*this); }
-float NavMeshAgent::remainingDistance() const { return world() ? world()->remainingDistance(*this) : 0.0f; }
-glm::vec3 NavMeshAgent::velocity() const { return world() ? world()->velocity(*this) : glm::vec3(0.0f); }
+float NavMeshAgent::remainingDistance() const {
+  return world() ? world()->remainingDistance(*this) : 0.0f;
+}
+glm::vec3 NavMeshAgent::velocity() const {
+  return world() ? world()->velocity(*this) : glm::vec3(0.0f);
+}
 glm::vec3 NavMeshAgent::destination() const {
   return world() ? world()->destination(*this) : object().position();
 }

@@ -1,5 +1,5 @@
-// The services every running game has, in one place for the two programs: physics and navigation now;
-// rendering, audio and widgets as they arrive.
+// The services every running game has, in one place for the two programs: physics and navigation
+// now; rendering, audio and widgets as they arrive.
 #pragma once
 
 #include <filesystem>
