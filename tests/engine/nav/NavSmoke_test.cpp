@@ -1,13 +1,14 @@
 // The navigation world in its simplest use: an agent walks round a wall to the other side.
 #include <gtest/gtest.h>
 
-#include "LogLines.h"
-#include "TempFolder.h"
 #include "engine/core/Engine.h"
 #include "engine/nav/NavigationWorld.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "host/Navigation.h"
 #include "host/Scene.h"
+
+#include "LogLines.h"
+#include "TempFolder.h"
 
 namespace {
 

@@ -183,6 +183,23 @@ TEST_F(WalkingTest, AnAgentIsPlacedOnTheMeshNearItOrNotAtAll) {
   EXPECT_EQ(stray.object().position(), glm::vec3(60, 0, 0));
 }
 
+TEST_F(WalkingTest, ASpeedSetWhileWalkingTakesEffect) {
+  ASSERT_TRUE(load("open"));
+  host::NavMeshAgent& agent = addAgent("Walker", {0, 0, -18}, 4.0f);
+  ASSERT_TRUE(agent.setDestination({0, 0, 18}));
+  frames(60);
+  EXPECT_NEAR(glm::length(agent.velocity()), 4.0f, 0.05f);
+  agent.speed = 1.5f;
+  frames(60);
+  EXPECT_NEAR(glm::length(agent.velocity()), 1.5f, 0.05f);
+  agent.speed = 0.0f;
+  frames(60);
+  const glm::vec3 held = agent.object().position();
+  frames(10);
+  EXPECT_EQ(agent.object().position(), held) << "speed 0 holds it where it is";
+  EXPECT_TRUE(agent.hasPath());
+}
+
 // Agents move by the frame time, which is real time times the time scale: at 0.1 a real second
 // carries an agent a tenth as far as at 1, measured once it walks at full speed.
 TEST_F(WalkingTest, TheTimeScaleSlowsAgentsDown) {
