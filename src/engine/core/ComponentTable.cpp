@@ -2,19 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/core/Slots.h"
+
 namespace engine {
 
 using host::ComponentAccess;
 
 host::Component& ComponentTable::create(const host::KindInfo& kind, host::Object object) {
-  std::uint32_t index;
-  if (!freeSlots_.empty()) {
-    index = freeSlots_.back();
-    freeSlots_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(slots_.size());
-    slots_.emplace_back();
-  }
+  const std::uint32_t index = takeSlot(slots_, freeSlots_);
   Slot& slot = slots_[index];
   slot.component = kind.make();
   ++slot.generation;

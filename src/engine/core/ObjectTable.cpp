@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
+#include "engine/core/Slots.h"
 #include "host/Errors.h"
 
 namespace engine {
@@ -50,14 +51,7 @@ glm::vec3 eulerFromQuat(glm::quat rotation) {
 
 host::Object ObjectTable::create(std::string_view nameView, Realm realm) {
   std::string name(nameView);  // the view may point into a slot that the table is about to move
-  std::uint32_t index;
-  if (!freeSlots_.empty()) {
-    index = freeSlots_.back();
-    freeSlots_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(slots_.size());
-    slots_.emplace_back();
-  }
+  const std::uint32_t index = takeSlot(slots_, freeSlots_);
   ObjectData& data = slots_[index];
   const std::uint32_t generation = data.generation + 1;
   data = ObjectData{};

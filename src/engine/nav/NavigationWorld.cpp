@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/ObjectTable.h"
+#include "engine/core/Slots.h"
 #include "engine/physics/ObjMesh.h"
 #include "host/Log.h"
 #include "host/Physics.h"
@@ -515,14 +516,7 @@ NavigationWorld* NavigationWorld::current() { return gNavigation; }
 
 void NavigationWorld::addAgent(host::NavMeshAgent& agent) {
   if (agent.navSlot) return;
-  std::uint32_t slot;
-  if (!impl_->freeSlots.empty()) {
-    slot = impl_->freeSlots.back();
-    impl_->freeSlots.pop_back();
-  } else {
-    slot = static_cast<std::uint32_t>(impl_->agents.size());
-    impl_->agents.emplace_back();
-  }
+  const std::uint32_t slot = takeSlot(impl_->agents, impl_->freeSlots);
   impl_->agents[slot] = std::make_unique<Impl::AgentRec>();
   Impl::AgentRec& rec = *impl_->agents[slot];
   rec.agent = &agent;

@@ -12,6 +12,7 @@
 
 #include "engine/core/ComponentTable.h"
 #include "engine/core/ObjectTable.h"
+#include "engine/core/Slots.h"
 #include "engine/physics/ObjMesh.h"
 #include "host/Log.h"
 
@@ -133,14 +134,7 @@ struct PhysicsWorld::Impl {
   template <class Rec>
   static std::uint32_t take(std::vector<std::unique_ptr<Rec>>& list,
                             std::vector<std::uint32_t>& free) {
-    std::uint32_t slot;
-    if (!free.empty()) {
-      slot = free.back();
-      free.pop_back();
-    } else {
-      slot = static_cast<std::uint32_t>(list.size());
-      list.emplace_back();
-    }
+    const std::uint32_t slot = takeSlot(list, free);
     list[slot] = std::make_unique<Rec>();
     return slot;
   }
