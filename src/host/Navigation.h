@@ -40,7 +40,8 @@ class NavMeshAgent : public Component {
   float remainingDistance() const;
   // m/s, world axes.
   glm::vec3 velocity() const;
-  // The destination last set; the agent's position without one.
+  // The destination last set (on the mesh), also once reached; the agent's position when it
+  // has none (never set, or forgotten by resetPath).
   glm::vec3 destination() const;
   // False for an agent that could not be placed on a mesh (there is none, or none near it).
   bool isOnMesh() const;

@@ -108,6 +108,7 @@ struct NavigationWorld::Impl {
     int index = -1;  // in the crowd; -1 while not placed
     bool stopped = false;
     bool hasTarget = false;
+    bool everTargeted = false;  // destination() keeps the last point after arrival
     glm::vec3 target{0.0f};
     glm::vec3 lastPosition{0.0f};
     float speed = -1, acceleration = -1, radius = -1, height = -1;
@@ -535,6 +536,7 @@ bool NavigationWorld::setDestination(host::NavMeshAgent& agent, glm::vec3 point)
     return false;
   }
   rec->hasTarget = true;
+  rec->everTargeted = true;
   rec->stopped = false;  // a new destination resumes a stopped agent
   return true;
 }
@@ -558,6 +560,7 @@ void NavigationWorld::resetPath(host::NavMeshAgent& agent) {
   Impl::AgentRec* rec = impl_->agent(agent.navSlot);
   if (!rec) return;
   rec->hasTarget = false;
+  rec->everTargeted = false;  // a forgotten destination is no destination
   if (rec->index >= 0) impl_->crowd->resetMoveTarget(rec->index);
 }
 
@@ -580,7 +583,7 @@ glm::vec3 NavigationWorld::velocity(const host::NavMeshAgent& agent) const {
 
 glm::vec3 NavigationWorld::destination(const host::NavMeshAgent& agent) const {
   const Impl::AgentRec* rec = impl_->agent(agent.navSlot);
-  if (rec && rec->hasTarget) return rec->target;
+  if (rec && rec->everTargeted) return rec->target;
   return agent.object().position();
 }
 

@@ -81,6 +81,7 @@ TEST_F(WalkingTest, StopsAtItsStoppingDistanceFromTheDestination) {
     ASSERT_TRUE(agent.setDestination(goal));
     walk(agent);
     EXPECT_FALSE(agent.hasPath());
+    EXPECT_LT(flatDistance(agent.destination(), goal), 0.01f) << "kept once reached";
     const float left = flatDistance(agent.object().position(), goal);
     EXPECT_LE(left, std::max(stoppingDistance, 0.05f) + 0.05f);
     EXPECT_GE(left, stoppingDistance - 0.3f);
