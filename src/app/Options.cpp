@@ -184,10 +184,20 @@ GameOptions parseGameOptions(std::span<const std::string> args) {
       continue;
     } else if (name == "--windowed") {
       options.windowed = windowSize(reader.value());
+    } else if (name == "--assets") {
+      options.assets = reader.path();
+    } else if (name == "--seconds") {
+      options.seconds = reader.real();
+      if (!(*options.seconds > 0.0))
+        throw OptionError("--seconds is more than 0, got " + reader.lastValue());
+    } else if (name == "--screenshot") {
+      options.screenshot = reader.path();
     } else {
       reader.unknown();
     }
   }
+  if (!options.screenshot.empty() && !options.seconds)
+    throw OptionError("--screenshot needs --seconds: the picture is the run's last frame");
   return options;
 }
 
@@ -219,7 +229,12 @@ std::string gameUsage() {
   --windowed WxH   a window of W by H pixels instead of full screen
   --mobile         behave as on a touch device
   --dev            a development run
+  --assets DIR     the folder holding scenes/ and templates/ (default: the game's assets)
+  --seconds S      quit by itself after S seconds of real time
+  --screenshot F   with --seconds: save the last frame as the PNG file F
   --help           this text
+Exit status: 0 when the window is closed; 1 without a display or when the window or a file
+cannot be made; 2 on a bad option or scene, with a one-line reason on stderr.
 )";
 }
 

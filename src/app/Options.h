@@ -52,6 +52,11 @@ struct GameOptions {
     int height;
   };
   std::optional<Size> windowed;  // none: full screen at the desktop's resolution
+  // For development and automation: another assets folder, a run that ends by itself after
+  // this many real seconds, and a screenshot of its last frame.
+  std::filesystem::path assets;
+  std::optional<double> seconds;
+  std::filesystem::path screenshot;
   bool mobile = false;
   bool dev = false;
   bool help = false;

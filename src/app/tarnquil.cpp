@@ -1,7 +1,9 @@
-// tarnquil: the desktop game. Until the window and renderer exist it runs the chosen scene
-// headless through the runner for a few seconds of real time, paced as the game will be (the
-// real delta of each frame is the wall time since the last one), with the player's own
-// settings store, and reports what it ran.
+// tarnquil: the desktop game. It opens the window first (so that everything the scene does at
+// creation — the frame rate, the cursor — reaches the real screen), starts the same runner the
+// headless program uses with the player's own settings store, plugs the OpenGL renderer into
+// the render world and runs frames until the window closes: each frame's real delta is the wall
+// time since the last, the window's events are the input step's devices, and a limiter sleeps
+// to the target frame rate.
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -10,61 +12,117 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
+
 #include "engine/core/Engine.h"
+#include "engine/input/SdlGamepad.h"
+#include "engine/input/SdlInput.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/Window.h"
+#include "host/Log.h"
+#include "host/Screen.h"
 
-#include "app/Dump.h"
 #include "app/Options.h"
 #include "app/SimRunner.h"
 
 namespace {
 
-constexpr double kFrameRate = 60.0;   // frames per second
-constexpr int kHeadlessFrames = 300;  // 5 s at kFrameRate
+using Clock = std::chrono::steady_clock;
 
-int runHeadless(const app::GameOptions& options) {
-  std::cout << "tarnquil: the game window is not built yet; running scene \"" << options.scene
-            << "\" headless for " << kHeadlessFrames / kFrameRate << " s" << std::endl;
+engine::WindowOptions windowOptions(const app::GameOptions& options) {
+  engine::WindowOptions window;
+  window.title = "Tarnquil";
+  if (options.windowed) {
+    window.width = options.windowed->width;
+    window.height = options.windowed->height;
+  } else {
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+      window.width = desktop.w;
+      window.height = desktop.h;
+    }
+    window.fullScreen = true;
+  }
+  return window;
+}
+
+int play(const app::GameOptions& options) {
+  if (!engine::Window::displayAvailable()) {
+    std::cerr << "tarnquil: no display to open the game window on (DISPLAY and WAYLAND_DISPLAY "
+                 "are unset); tarnquil-sim runs scenes without one\n";
+    return app::kExitFailed;
+  }
+  engine::Log::instance().openFile(engine::paths::userDataFolder() / "tarnquil.log");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::cerr << "tarnquil: cannot start the video system: " << SDL_GetError() << '\n';
+    return app::kExitFailed;
+  }
+  std::string error;
+  std::unique_ptr<engine::Window> window = engine::Window::open(windowOptions(options), error);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);  // the window holds its own reference
+  if (!window) {
+    std::cerr << "tarnquil: " << error << '\n';
+    return app::kExitFailed;
+  }
 
   app::RunConfig config;
   config.program = "tarnquil";
   config.scene = options.scene;
+  config.assets = options.assets;
   config.store = app::RunConfig::Store::UserDefault;
   config.seed = std::random_device{}();  // the game is not meant to repeat itself
   config.mobile = options.mobile;
   config.dev = options.dev;
-  // The game keeps its log in the player's data folder too; the runner keeps its own in the
-  // dump, so that automation leaves no files behind.
-  engine::Log::instance().openFile(engine::paths::userDataFolder() / "tarnquil.log");
   app::SimRunner runner(config, std::cerr);
   if (const int status = runner.start(); status != app::kExitOk) return status;
+  engine::Engine& engine = runner.engine();
+
+  engine::GlRenderer renderer(*window);
+  auto* world = engine::RenderWorld::current();
+  world->setBackend(&renderer);
+  engine::SdlGamepad gamepad;
+  bool quit = false;
+  engine.setInputFeeder([&](long) {
+    SDL_Event event;
+    const int height = window->drawableSize().y;
+    while (SDL_PollEvent(&event)) {
+      if (event.type == SDL_QUIT) quit = true;
+      window->handleEvent(event);
+      if (!gamepad.handleEvent(event, engine.input()))
+        engine::feedSdlEvent(event, engine.input(), height);
+    }
+    gamepad.feedFrame(engine.input(), engine.clock().realDelta);
+  });
   host::log::info("tarnquil " TARNQUIL_VERSION ": scene \"" + options.scene + "\" started");
 
-  using Clock = std::chrono::steady_clock;
-  const auto period =
-      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kFrameRate));
-  Clock::time_point last = Clock::now();
+  const Clock::time_point started = Clock::now();
+  Clock::time_point last = started;
   Clock::time_point due = last;
-  for (int i = 0; i < kHeadlessFrames; ++i) {
-    due += period;
-    std::this_thread::sleep_until(due);
+  bool ending = false;
+  while (!quit) {
     const Clock::time_point now = Clock::now();
-    runner.frame(std::chrono::duration<double>(now - last).count());  // no trace: cannot fail
+    if (runner.frame(std::chrono::duration<double>(now - last).count()) != app::kExitOk) break;
     last = now;
+    if (ending) break;  // the frame that took the screenshot has been drawn
+    if (options.seconds && std::chrono::duration<double>(now - started).count() >= *options.seconds) {
+      ending = true;
+      if (!options.screenshot.empty())
+        host::screen::captureScreenshot(std::filesystem::absolute(options.screenshot).string());
+    }
+    // Sleep to the target frame rate; a frame that ran late does not make the next ones rush.
+    const int rate = window->targetFrameRate();
+    if (rate > 0) {
+      due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+      const Clock::time_point after = Clock::now();
+      if (due < after) due = after;
+      std::this_thread::sleep_until(due);
+    }
   }
-  if (const int status = runner.finish(); status != app::kExitOk) return status;
-
-  int warnings = 0, errors = 0;
-  for (const engine::LogLine& line : engine::Log::instance().lines()) {
-    warnings += line.level == host::log::Level::Warning;
-    errors += line.level == host::log::Level::Error;
-  }
-  engine::Engine& engine = runner.engine();
-  std::cout << "tarnquil: ran " << engine.clock().frame << " frames of \"" << options.scene
-            << "\": " << app::sceneObjects(engine).size() << " objects, " << warnings
-            << " warnings, " << errors << " errors" << std::endl;
-  return app::kExitOk;
+  world->setBackend(nullptr);
+  return runner.finish();
 }
 
 int run(const std::vector<std::string>& args) {
@@ -80,7 +138,7 @@ int run(const std::vector<std::string>& args) {
     return app::kExitOk;
   }
   try {
-    return runHeadless(options);
+    return play(options);
   } catch (const std::exception& e) {
     std::cerr << "tarnquil: " << e.what() << '\n';
     return app::kExitFailed;

@@ -1,8 +1,9 @@
 // Input as the game reads it: named buttons and axes ("Fire1", "Horizontal", "Mouse X" …), raw
 // keys, the mouse and the pointer. The engine's input step latches everything once per frame
 // (before any component's first frame, physics step or frame), so every query in one frame sees
-// the same state. A name is held while any source holds it: a bound key or mouse button, the
-// headless runner's script, or an on-screen control (which feeds names such as "mobileFire1").
+// the same state. A name is held while any source holds it: a bound key or mouse button, a
+// gamepad, the headless runner's script, or an on-screen control (which feeds names such as
+// "mobileFire1").
 //
 // Names cost a string lookup only once: keep them as constants,
 //   inline const host::input::Name kKick{"Kick"};   ...   if (host::input::pressed(kKick)) ...
@@ -55,17 +56,17 @@ class Name {
 
 // Any time. The names the desktop bindings drive (the engine binds them; game code may add its
 // own the same way). Each resolves on first use like any other Name.
-inline const Name kHorizontal{"Horizontal"};  // D/Right +1, A/Left −1
-inline const Name kVertical{"Vertical"};      // W/Up +1, S/Down −1
-inline const Name kMouseX{"Mouse X"};         // mouse motion × 0.1 per pixel, + right
-inline const Name kMouseY{"Mouse Y"};         // mouse motion × 0.1 per pixel, + up
-inline const Name kFire1{"Fire1"};            // left mouse button
-inline const Name kFire2{"Fire2"};            // right mouse button
-inline const Name kJump{"Jump"};              // Space
-inline const Name kCancel{"Cancel"};          // Escape
-inline const Name kMlista{"Mlista"};          // Tab
-inline const Name kSprint{"Sprint"};          // left Shift
-inline const Name kCrouch{"Crouch"};          // left Control
+inline const Name kHorizontal{"Horizontal"};  // D/Right +1, A/Left −1; pad: left stick
+inline const Name kVertical{"Vertical"};      // W/Up +1, S/Down −1; pad: left stick
+inline const Name kMouseX{"Mouse X"};         // 0.1 per pixel moved, + right; pad: right stick
+inline const Name kMouseY{"Mouse Y"};         // 0.1 per pixel moved, + up; pad: right stick
+inline const Name kFire1{"Fire1"};            // left mouse button; pad: right trigger
+inline const Name kFire2{"Fire2"};            // right mouse button; pad: left trigger
+inline const Name kJump{"Jump"};              // Space; pad: A
+inline const Name kCancel{"Cancel"};          // Escape; pad: Start
+inline const Name kMlista{"Mlista"};          // Tab; pad: Back
+inline const Name kSprint{"Sprint"};          // left Shift; pad: left stick click
+inline const Name kCrouch{"Crouch"};          // left Control; pad: B
 
 // Every query below may be called any time and reads the state latched by this frame's input
 // step (nothing is held before the first one).
@@ -77,8 +78,9 @@ bool held(const Name& name);
 bool pressed(const Name& name);
 // True only in the frame after its last held frame (false for a name nothing feeds).
 bool released(const Name& name);
-// The name's value: −1..1 for key axes and on-screen sticks, unbounded for mouse axes (0.1 per
-// pixel moved this frame), 1 for a held button name; 0 when nothing feeds it.
+// The name's value: −1..1 for key axes and on-screen and gamepad sticks, unbounded for mouse axes
+// (0.1 per pixel moved this frame; a gamepad's right stick pushed fully gives 60 × the frame's
+// real seconds), 1 for a held button name; 0 when nothing feeds it.
 float axis(const Name& name);
 
 // True while the key or mouse button is down; false for Key::None.

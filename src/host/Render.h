@@ -42,6 +42,7 @@ class Camera : public Component {
   int depth = 0;  // cameras draw in rising depth order; the highest is the main camera
 
   static void fields(Fields<Camera>& f);
+  void onCreate() override;  // joins the render world
 };
 
 // How a surface looks: a base colour, optionally multiplied by a picture, lit by the scene's
@@ -90,6 +91,7 @@ class MeshRenderer : public Component {
   std::vector<Material> materials;
 
   static void fields(Fields<MeshRenderer>& f);
+  void onCreate() override;  // joins the render world
 
   // Any time. The first material, which every part without its own shares; an empty list gets
   // a white one first.
@@ -106,6 +108,7 @@ class Light : public Component {
   float intensity = 1.0f;  // 0 switches it off
 
   static void fields(Fields<Light>& f);
+  void onCreate() override;  // joins the render world
 };
 
 namespace render {

@@ -38,6 +38,12 @@ struct SceneSettings {
   float agentHeight = 2.0f;  // m
   float agentClimb = 0.4f;   // m, the highest step it walks up
   float agentSlope = 45.0f;  // degrees, the steepest floor it walks on
+  // How the scene looks: the light everything gets even in shadow, the sky a camera clears to
+  // by default, and where distance fog begins, as a share of the camera's far distance (it
+  // always ends there).
+  glm::vec4 ambientColor{0.42f, 0.44f, 0.50f, 1.0f};
+  glm::vec4 skyColor{0.62f, 0.78f, 0.92f, 1.0f};
+  float fogStart = 0.4f;
 };
 
 struct Clock {

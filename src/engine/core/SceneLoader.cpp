@@ -278,10 +278,21 @@ bool SceneLoader::loadScene(std::string_view name, std::string& error) {
               (*agent == 0.0f && agent != &settings.agentClimb))
             build.fail(m.value.position(), m.key + (slope ? " is between 0 and 89 degrees"
                                                           : " is more than 0 and at most 100 m"));
+        } else if (m.key == "ambientColor" || m.key == "skyColor") {
+          const glm::vec4 color = readAs<glm::vec4>(m.value, build);
+          for (int i = 0; i < 4; ++i)
+            if (!(color[i] >= 0.0f && color[i] <= 1.0f))
+              build.fail(m.value.position(), m.key + " channels are between 0 and 1");
+          (m.key == "skyColor" ? settings.skyColor : settings.ambientColor) = color;
+        } else if (m.key == "fogStart") {
+          settings.fogStart = readAs<float>(m.value, build);
+          if (!(settings.fogStart >= 0.0f && settings.fogStart <= 1.0f))
+            build.fail(m.value.position(), "fogStart is a share of the far distance, 0 to 1");
         } else {
           build.fail(m.keyPosition, "unknown setting " + json::quote(m.key) +
                                         " (expected physicsStep, gravity, agentRadius, "
-                                        "agentHeight, agentClimb or agentSlope)");
+                                        "agentHeight, agentClimb, agentSlope, ambientColor, "
+                                        "skyColor or fogStart)");
         }
       }
     }

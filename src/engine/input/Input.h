@@ -1,8 +1,8 @@
 // The engine's input state behind host::input. Sources feed it during the input step — devices
-// (keyboard and mouse through SDL), the headless runner's script, on-screen controls — and
-// latch() then turns everything fed so far into one state per key and per name, with pressed
-// and released edges against the previous frame. Every query until the next input step reads
-// that latched state, so all components of a frame agree.
+// (keyboard and mouse through SDL), game controllers, the headless runner's script, on-screen
+// controls — and latch() then turns everything fed so far into one state per key and per name,
+// with pressed and released edges against the previous frame. Every query until the next input
+// step reads that latched state, so all components of a frame agree.
 //
 // Each source's holds are kept apart: a key up from the script never releases a key the
 // keyboard holds, and a lost window focus releases only the devices. A press that comes and
@@ -28,10 +28,11 @@ enum class InputSource : std::uint8_t {
   Device,    // keyboard and mouse, through the SDL translation
   Script,    // the headless runner's input script
   Controls,  // on-screen controls (mobile joystick and buttons)
-  // A gamepad becomes one more source here: it feeds names with hold/release/setAxis (sticks
-  // as axes, buttons as holds), with its own button → name table beside the desktop bindings.
+  Gamepad,   // game controllers, through SdlGamepad (sticks as axes, buttons as holds)
 };
-inline constexpr std::size_t kInputSourceCount = 3;
+inline constexpr std::size_t kInputSourceCount = 4;
+static_assert(static_cast<std::size_t>(InputSource::Gamepad) + 1 == kInputSourceCount);
+static_assert(kInputSourceCount <= 8, "holds are kept as one bit per source in a byte");
 
 enum class MouseAxis : std::uint8_t { X, Y };
 

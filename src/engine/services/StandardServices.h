@@ -1,5 +1,6 @@
-// The services every running game has, in one place for the two programs: physics and navigation
-// now; rendering, audio and widgets as they arrive.
+// The services every running game has, in one place for the two programs: physics, navigation and
+// the render world (drawn by a window's renderer when there is one); audio and widgets as they
+// arrive.
 #pragma once
 
 #include <filesystem>

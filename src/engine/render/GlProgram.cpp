@@ -1,0 +1,130 @@
+#include "engine/render/GlProgram.h"
+
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+const char* kSurfaceVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in mat4 aModel;
+uniform mat4 uViewProjection;
+uniform vec2 uTiling;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+  vec4 world = aModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  // The inverse transpose keeps normals upright on non-uniformly scaled objects.
+  vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+  vUv = aUv * uTiling;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+const char* kSurfaceFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform bool uTextured;
+uniform bool uLit;
+uniform bool uTransparent;
+uniform vec3 uLightDirection;  // the way the light travels
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPosition;
+uniform vec3 uFogColor;
+uniform float uFogStart;
+uniform float uFogEnd;
+out vec4 oColor;
+void main() {
+  vec4 color = uColor;
+  if (uTextured) color *= texture(uTexture, vUv);
+  if (uLit) {
+    float facing = max(dot(normalize(vNormal), -uLightDirection), 0.0);
+    color.rgb *= uAmbient + uLightColor * facing;
+  }
+  float distance = length(vWorld - uCameraPosition);
+  float fog = clamp((distance - uFogStart) / max(uFogEnd - uFogStart, 1e-4), 0.0, 1.0);
+  color.rgb = mix(color.rgb, uFogColor, fog);
+  oColor = vec4(color.rgb, uTransparent ? color.a : 1.0);
+}
+)";
+
+GLuint compile(GLenum kind, const char* source, std::string& error) {
+  GLuint shader = glCreateShader(kind);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok) return shader;
+  GLint length = 0;
+  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+  std::vector<char> log(std::max(length, 1));
+  glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+  error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+          " shader does not compile: " + log.data();
+  glDeleteShader(shader);
+  return 0;
+}
+
+}  // namespace
+
+GLuint buildProgram(const char* vertexSource, const char* fragmentSource, std::string& error) {
+  const GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource, error);
+  if (!vertex) return 0;
+  const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource, error);
+  if (!fragment) {
+    glDeleteShader(vertex);
+    return 0;
+  }
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vertex);
+  glAttachShader(program, fragment);
+  glLinkProgram(program);
+  glDeleteShader(vertex);
+  glDeleteShader(fragment);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (ok) return program;
+  GLint length = 0;
+  glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+  std::vector<char> log(std::max(length, 1));
+  glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
+  error = std::string("shaders do not link: ") + log.data();
+  glDeleteProgram(program);
+  return 0;
+}
+
+bool SurfaceProgram::build(std::string& error) {
+  program = buildProgram(kSurfaceVertex, kSurfaceFragment, error);
+  if (!program) return false;
+  auto at = [&](const char* name) { return glGetUniformLocation(program, name); };
+  viewProjection = at("uViewProjection");
+  tiling = at("uTiling");
+  color = at("uColor");
+  texture = at("uTexture");
+  textured = at("uTextured");
+  lit = at("uLit");
+  transparent = at("uTransparent");
+  lightDirection = at("uLightDirection");
+  lightColor = at("uLightColor");
+  ambient = at("uAmbient");
+  cameraPosition = at("uCameraPosition");
+  fogColor = at("uFogColor");
+  fogStart = at("uFogStart");
+  fogEnd = at("uFogEnd");
+  return true;
+}
+
+SurfaceProgram::~SurfaceProgram() {
+  if (program) glDeleteProgram(program);
+}
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+// A linked GLSL program and its uniform locations, looked up once when it is built so that the
+// frame sets uniforms by location, never by name.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <string>
+
+namespace engine {
+
+// Compiles and links; 0 with the compiler's message in `error` on failure.
+GLuint buildProgram(const char* vertexSource, const char* fragmentSource, std::string& error);
+
+// The scene's one surface program: meshes with a base colour, an optional texture, the sun and
+// ambient light, and distance fog.
+struct SurfaceProgram {
+  GLuint program = 0;
+  GLint viewProjection = -1;
+  GLint tiling = -1;
+  GLint color = -1;
+  GLint texture = -1;
+  GLint textured = -1;
+  GLint lit = -1;
+  GLint transparent = -1;
+  GLint lightDirection = -1;
+  GLint lightColor = -1;
+  GLint ambient = -1;
+  GLint cameraPosition = -1;
+  GLint fogColor = -1;
+  GLint fogStart = -1;
+  GLint fogEnd = -1;
+
+  bool build(std::string& error);
+  ~SurfaceProgram();
+};
+
+// Vertex attribute slots shared by the meshes and the program.
+inline constexpr GLuint kAttribPosition = 0;
+inline constexpr GLuint kAttribNormal = 1;
+inline constexpr GLuint kAttribUv = 2;
+inline constexpr GLuint kAttribModel = 3;  // a mat4: slots 3 to 6, one per instance
+
+}  // namespace engine

@@ -1,0 +1,520 @@
+#include "engine/render/GlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/MeshData.h"
+#include "engine/render/ModelLoader.h"
+#include "engine/render/TextureData.h"
+#include "engine/render/Window.h"
+#include "host/Log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::uint64_t kTransparentBit = 1ull << 63;
+
+// The shader's and GL's frame is right-handed with the camera looking down −z; ours is
+// left-handed with z forward. Mirroring z in the view maps one onto the other, and because a
+// mirror turns every triangle over, front faces (whose plain cross product points out) appear
+// clockwise on screen.
+const glm::mat4 kMirrorZ = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f));
+
+void hashMix(std::size_t& seed, std::size_t value) {
+  seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
+}
+
+std::size_t hashMaterial(const host::Material& m) {
+  std::size_t seed = std::hash<std::string>{}(m.texture.path());
+  for (int i = 0; i < 4; ++i) hashMix(seed, std::hash<float>{}(m.color[i]));
+  hashMix(seed, std::hash<float>{}(m.tiling.x));
+  hashMix(seed, std::hash<float>{}(m.tiling.y));
+  hashMix(seed, (m.lit ? 1u : 0u) | (m.transparent ? 2u : 0u));
+  hashMix(seed, std::hash<const void*>{}(m.image.data()));
+  hashMix(seed, std::hash<std::string>{}(m.name));
+  return seed;
+}
+
+// The view of a camera whose world matrix may carry its parents' scale.
+glm::mat4 viewOf(const glm::mat4& world) {
+  glm::mat4 pose(1.0f);
+  for (int i = 0; i < 3; ++i) pose[i] = glm::vec4(glm::normalize(glm::vec3(world[i])), 0.0f);
+  pose[3] = world[3];
+  return kMirrorZ * glm::inverse(pose);
+}
+
+void releaseTexture(std::uint32_t name) {
+  const GLuint texture = name;
+  glDeleteTextures(1, &texture);
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer(Window& window) : window_(window) {
+  std::string error;
+  if (!surface_.build(error)) throw std::runtime_error(error);
+  glGenBuffers(1, &instanceBuffer_);
+  // A 1 × 1 white texture stands in for "no texture", so one program serves every surface.
+  glGenTextures(1, &whiteTexture_);
+  glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  setGpuTextureRelease(&releaseTexture);
+}
+
+GlRenderer::~GlRenderer() {
+  setGpuTextureRelease(nullptr);
+  // Textures outlive the renderer in game code's hands; their GL names die with the context.
+  for (const ResolvedMaterial& r : resolved_)
+    if (r.texture) r.texture.data()->gpuName = 0;
+  for (auto& [path, model] : models_)
+    if (model)
+      for (host::Material& m : model->materials)
+        if (m.image) {
+          GLuint name = m.image.data()->gpuName;
+          if (name) glDeleteTextures(1, &name);
+          m.image.data()->gpuName = 0;
+        }
+  for (auto& mesh : meshes_) {
+    glDeleteVertexArrays(1, &mesh->vao);
+    glDeleteBuffers(1, &mesh->vertices);
+    glDeleteBuffers(1, &mesh->indices);
+  }
+  glDeleteBuffers(1, &instanceBuffer_);
+  glDeleteTextures(1, &whiteTexture_);
+  if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
+  if (colorBuffer_) glDeleteRenderbuffers(1, &colorBuffer_);
+  if (depthBuffer_) glDeleteRenderbuffers(1, &depthBuffer_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Resources
+
+GlRenderer::GpuMesh* GlRenderer::upload(const MeshPart& part) {
+  auto mesh = std::make_unique<GpuMesh>();
+  mesh->id = static_cast<std::uint32_t>(meshes_.size());
+  mesh->indexCount = static_cast<GLsizei>(part.indices.size());
+  glGenVertexArrays(1, &mesh->vao);
+  glGenBuffers(1, &mesh->vertices);
+  glGenBuffers(1, &mesh->indices);
+  glBindVertexArray(mesh->vao);
+  glBindBuffer(GL_ARRAY_BUFFER, mesh->vertices);
+  glBufferData(GL_ARRAY_BUFFER, part.vertices.size() * sizeof(Vertex), part.vertices.data(),
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->indices);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, part.indices.size() * sizeof(std::uint32_t),
+               part.indices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(kAttribPosition);
+  glVertexAttribPointer(kAttribPosition, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, position)));
+  glEnableVertexAttribArray(kAttribNormal);
+  glVertexAttribPointer(kAttribNormal, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  glEnableVertexAttribArray(kAttribUv);
+  glVertexAttribPointer(kAttribUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  // The model matrix comes per instance; its pointers are set for each group drawn.
+  for (GLuint i = 0; i < 4; ++i) {
+    glEnableVertexAttribArray(kAttribModel + i);
+    glVertexAttribDivisor(kAttribModel + i, 1);
+  }
+  glBindVertexArray(0);
+  meshes_.push_back(std::move(mesh));
+  return meshes_.back().get();
+}
+
+GlRenderer::GpuMesh* GlRenderer::primitive(host::PrimitiveMesh shape) {
+  if (shape == host::PrimitiveMesh::None) return nullptr;
+  auto& slot = primitives_[static_cast<int>(shape)];
+  if (!slot) slot = upload(makePrimitive(shape));
+  return slot;
+}
+
+GlRenderer::GpuModel* GlRenderer::model(const std::string& path) {
+  auto found = models_.find(path);
+  if (found != models_.end()) return found->second.get();
+  ModelData data;
+  std::string error;
+  std::unique_ptr<GpuModel> gpu;
+  if (loadModel(engine_->assetsFolder() / path, data, error)) {
+    gpu = std::make_unique<GpuModel>();
+    for (const ModelMaterial& source : data.materials) {
+      host::Material m;
+      m.name = source.name;
+      m.color = source.color;
+      m.lit = source.lit;
+      m.transparent = source.transparent;
+      if (source.image >= 0 && source.image < static_cast<int>(data.images.size())) {
+        const ModelImage& image = data.images[source.image];
+        m.image = host::Texture::create(image.width, image.height, true);
+        if (m.image) {
+          m.image.data()->pixels = image.rgba;
+          m.image.setWrapMode(host::WrapMode::Repeat);
+          m.image.apply();
+        }
+      }
+      gpu->materials.push_back(std::move(m));
+    }
+    if (gpu->materials.empty()) gpu->materials.emplace_back();
+    for (const MeshPart& part : data.parts) {
+      if (part.indices.empty()) continue;
+      gpu->parts.push_back(upload(part));
+      gpu->partMaterial.push_back(
+          std::clamp(part.material, 0, static_cast<int>(gpu->materials.size()) - 1));
+    }
+  } else {
+    host::log::error("cannot draw model " + path + ": " + error);
+  }
+  return models_.emplace(path, std::move(gpu)).first->second.get();
+}
+
+std::uint32_t GlRenderer::intern(const host::Material& material) {
+  const std::size_t hash = hashMaterial(material);
+  auto& bucket = resolvedByHash_[hash];
+  for (std::uint32_t id : bucket)
+    if (resolved_[id].material == material) return id;
+  ResolvedMaterial r;
+  r.material = material;
+  r.texture = material.image     ? material.image
+              : material.texture ? host::textures::load(material.texture)
+                                 : host::Texture();
+  resolved_.push_back(std::move(r));
+  bucket.push_back(static_cast<std::uint32_t>(resolved_.size() - 1));
+  return bucket.back();
+}
+
+GlRenderer::RendererCache& GlRenderer::resolve(const host::MeshRenderer& renderer) {
+  const host::ComponentHandle handle = host::ComponentAccess::handle(renderer);
+  if (handle.slot >= caches_.size()) caches_.resize(handle.slot + 1);
+  RendererCache& cache = caches_[handle.slot];
+  const bool same = cache.generation == handle.generation && cache.mesh == renderer.mesh &&
+                    cache.model == renderer.model.path() && cache.materials == renderer.materials;
+  if (same) return cache;
+  cache.generation = handle.generation;
+  cache.mesh = renderer.mesh;
+  cache.model = renderer.model.path();
+  cache.materials = renderer.materials;
+  cache.parts.clear();
+  cache.partMaterial.clear();
+  static const host::Material kWhite;
+  if (renderer.model) {
+    if (GpuModel* m = model(renderer.model.path())) {
+      for (std::size_t i = 0; i < m->parts.size(); ++i) {
+        cache.parts.push_back(m->parts[i]);
+        const host::Material& own =
+            renderer.materials.empty()
+                ? m->materials[m->partMaterial[i]]
+                : renderer.materials[std::min(i, renderer.materials.size() - 1)];
+        cache.partMaterial.push_back(intern(own));
+      }
+    }
+  } else if (GpuMesh* mesh = primitive(renderer.mesh)) {
+    cache.parts.push_back(mesh);
+    cache.partMaterial.push_back(
+        intern(renderer.materials.empty() ? kWhite : renderer.materials.front()));
+  }
+  return cache;
+}
+
+GLuint GlRenderer::textureName(host::TextureData& texture) {
+  if (!texture.gpuName) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    texture.gpuName = name;
+  }
+  glBindTexture(GL_TEXTURE_2D, texture.gpuName);
+  if (texture.gpuPixelVersion != texture.pixelVersion) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width, texture.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, texture.pixels.data());
+    if (texture.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    texture.gpuPixelVersion = texture.pixelVersion;
+    texture.gpuSamplerVersion = 0;
+  }
+  if (texture.gpuSamplerVersion != texture.samplerVersion) {
+    const bool point = texture.filter == host::FilterMode::Point;
+    const GLint min = texture.mipmaps
+                          ? (point ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR)
+                          : (point ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
+    const GLint wrap = texture.wrap == host::WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    texture.gpuSamplerVersion = texture.samplerVersion;
+  }
+  return texture.gpuName;
+}
+
+void GlRenderer::prepareFramebuffer(glm::ivec2 size) {
+  if (framebuffer_ && size == framebufferSize_) return;
+  if (!framebuffer_) {
+    glGenFramebuffers(1, &framebuffer_);
+    glGenRenderbuffers(1, &colorBuffer_);
+    glGenRenderbuffers(1, &depthBuffer_);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+  glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+  framebufferSize_ = size;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+const glm::mat4& GlRenderer::renderMatrix(std::uint32_t slot) {
+  if (slotStamp_[slot] == frameStamp_) return slotMatrices_[slot];
+  const ObjectData& data = engine_->objects().slot(slot);
+  glm::mat4 m;
+  if (poseStamp_[slot] == frameStamp_) {
+    // An interpolated body: drawn at its blended pose, and its children with it.
+    const PhysicsPose& pose = poses_[poseIndex_[slot]].second;
+    m = glm::translate(glm::mat4(1.0f), pose.position) * glm::mat4_cast(pose.rotation) *
+        glm::scale(glm::mat4(1.0f), data.localScale);
+  } else {
+    m = glm::translate(glm::mat4(1.0f), data.localPosition) * glm::mat4_cast(data.localRotation) *
+        glm::scale(glm::mat4(1.0f), data.localScale);
+    if (data.parent != kNoSlot) m = renderMatrix(data.parent) * m;
+  }
+  slotStamp_[slot] = frameStamp_;
+  slotMatrices_[slot] = m;
+  return slotMatrices_[slot];
+}
+
+void GlRenderer::collect(RenderWorld& world) {
+  Engine& engine = world.engine();
+  ++frameStamp_;
+  const std::size_t slots = engine.objects().slotCount();
+  if (slotStamp_.size() < slots) {
+    slotStamp_.resize(slots, 0);
+    poseStamp_.resize(slots, 0);
+    poseIndex_.resize(slots, 0);
+    slotMatrices_.resize(slots);
+  }
+  if (auto* physics = PhysicsWorld::current()) {
+    physics->interpolatedPoses(world.interpolationAlpha(), poses_);
+    for (std::uint32_t i = 0; i < poses_.size(); ++i) {
+      const std::uint32_t slot = poses_[i].first.index();
+      if (slot >= slots) continue;
+      poseStamp_[slot] = frameStamp_;
+      poseIndex_[slot] = i;
+    }
+  } else {
+    poses_.clear();
+  }
+  // Materials made at run time pile up in the table; a new scene starts it afresh.
+  if (resolvedForScene_ != engine.sceneLoads() || resolved_.size() > 4096) {
+    resolved_.clear();
+    resolvedByHash_.clear();
+    caches_.clear();
+    resolvedForScene_ = engine.sceneLoads();
+  }
+  matrices_.clear();
+  items_.clear();
+  for (const auto& ref : world.renderers()) {
+    const host::MeshRenderer& renderer = *ref.get();
+    if (!world.shows(renderer)) continue;
+    const RendererCache& cache = resolve(renderer);
+    if (cache.parts.empty()) continue;
+    const auto matrix = static_cast<std::uint32_t>(matrices_.size());
+    matrices_.push_back(renderMatrix(renderer.object().index()));
+    for (std::size_t i = 0; i < cache.parts.size(); ++i) {
+      const std::uint32_t material = cache.partMaterial[i];
+      std::uint64_t key = (std::uint64_t(cache.parts[i]->id) << 32) | material;
+      if (resolved_[material].material.transparent) key |= kTransparentBit;
+      items_.push_back({key, matrix, 0.0f});
+    }
+  }
+}
+
+void GlRenderer::draw(RenderWorld& world) {
+  engine_ = &world.engine();
+  stats_ = {};
+  const glm::ivec2 size = window_.drawableSize();
+  prepareFramebuffer(size);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  glViewport(0, 0, size.x, size.y);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  collect(world);
+  std::vector<const host::Camera*> cameras;
+  for (const auto& ref : world.cameras())
+    if (world.shows(*ref)) cameras.push_back(ref.get());
+  std::stable_sort(
+      cameras.begin(), cameras.end(),
+      [](const host::Camera* a, const host::Camera* b) { return a->depth < b->depth; });
+  for (const host::Camera* camera : cameras) drawCamera(world, *camera, size);
+
+  takeScreenshots();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (swapBuffers_) window_.swap();
+}
+
+void GlRenderer::drawCamera(RenderWorld& world, const host::Camera& camera, glm::ivec2 size) {
+  Engine& engine = world.engine();
+  const SceneSettings& settings = engine.sceneSettings();
+  const glm::vec3 clear = camera.clearFlags == host::ClearMode::SolidColor
+                              ? glm::vec3(camera.backgroundColor)
+                              : glm::vec3(settings.skyColor);
+  if (camera.clearFlags == host::ClearMode::DepthOnly) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  } else {
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+
+  const float fov = std::clamp(camera.fieldOfView, 1.0f, 179.0f);
+  const float nearClip = std::max(camera.nearClip, 0.001f);
+  const float farClip = std::max(camera.farClip, nearClip * 1.001f);
+  const glm::mat4 cameraWorld = renderMatrix(camera.object().index());
+  const glm::vec3 eye(cameraWorld[3]);
+  const glm::mat4 projection =
+      glm::perspective(glm::radians(fov), float(size.x) / float(size.y), nearClip, farClip);
+  const glm::mat4 viewProjection = projection * viewOf(cameraWorld);
+
+  glm::vec3 lightDirection = glm::normalize(glm::vec3(0.35f, -1.0f, 0.55f));
+  glm::vec3 lightColor(1.0f);
+  if (const host::Light* sun = world.sun()) {
+    lightDirection = glm::normalize(glm::vec3(renderMatrix(sun->object().index())[2]));
+    lightColor = glm::vec3(sun->color) * sun->intensity;
+  }
+
+  glUseProgram(surface_.program);
+  glUniformMatrix4fv(surface_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform3fv(surface_.lightDirection, 1, glm::value_ptr(lightDirection));
+  glUniform3fv(surface_.lightColor, 1, glm::value_ptr(lightColor));
+  glUniform3fv(surface_.ambient, 1, glm::value_ptr(glm::vec3(settings.ambientColor)));
+  glUniform3fv(surface_.cameraPosition, 1, glm::value_ptr(eye));
+  glUniform3fv(surface_.fogColor, 1, glm::value_ptr(clear));
+  glUniform1f(surface_.fogStart, farClip * settings.fogStart);
+  glUniform1f(surface_.fogEnd, farClip);
+  glUniform1i(surface_.texture, 0);
+  glActiveTexture(GL_TEXTURE0);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // see kMirrorZ
+
+  // Opaque groups by mesh and material; transparent meshes farthest first.
+  for (DrawItem& item : items_)
+    if (item.key & kTransparentBit)
+      item.distance = glm::length(glm::vec3(matrices_[item.matrix][3]) - eye);
+  std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
+    const bool ta = a.key & kTransparentBit, tb = b.key & kTransparentBit;
+    if (ta != tb) return tb;
+    if (ta) return a.distance > b.distance;
+    return a.key < b.key;
+  });
+  batchMatrices_.clear();
+  for (const DrawItem& item : items_) batchMatrices_.push_back(matrices_[item.matrix]);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  if (batchMatrices_.size() > instanceCapacity_) {
+    instanceCapacity_ = std::max<std::size_t>(batchMatrices_.size() * 2, 256);
+    glBufferData(GL_ARRAY_BUFFER, instanceCapacity_ * sizeof(glm::mat4), nullptr, GL_STREAM_DRAW);
+  } else {
+    // Orphan the old contents so the driver need not wait for the last frame's draws.
+    glBufferData(GL_ARRAY_BUFFER, instanceCapacity_ * sizeof(glm::mat4), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, batchMatrices_.size() * sizeof(glm::mat4),
+                  batchMatrices_.data());
+
+  bool blending = false;
+  std::size_t begin = 0;
+  while (begin < items_.size()) {
+    std::size_t end = begin + 1;
+    const bool transparent = items_[begin].key & kTransparentBit;
+    if (!transparent)
+      while (end < items_.size() && items_[end].key == items_[begin].key) ++end;
+    const auto meshId = static_cast<std::uint32_t>((items_[begin].key >> 32) & 0x7fffffffu);
+    const auto materialId = static_cast<std::uint32_t>(items_[begin].key & 0xffffffffu);
+    const GpuMesh& mesh = *meshes_[meshId];
+    ResolvedMaterial& material = resolved_[materialId];
+    if (transparent != blending) {
+      blending = transparent;
+      if (blending) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+      } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+      }
+    }
+    const host::Material& m = material.material;
+    glUniform4fv(surface_.color, 1, glm::value_ptr(m.color));
+    glUniform2fv(surface_.tiling, 1, glm::value_ptr(m.tiling));
+    glUniform1i(surface_.lit, m.lit);
+    glUniform1i(surface_.transparent, m.transparent);
+    glUniform1i(surface_.textured, material.texture ? 1 : 0);
+    if (material.texture)
+      textureName(*material.texture.data());
+    else
+      glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    for (GLuint i = 0; i < 4; ++i)
+      glVertexAttribPointer(
+          kAttribModel + i, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+          reinterpret_cast<void*>(begin * sizeof(glm::mat4) + i * sizeof(glm::vec4)));
+    const auto count = static_cast<GLsizei>(end - begin);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, count);
+    ++stats_.drawCalls;
+    stats_.instances += count;
+    begin = end;
+  }
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+}
+
+Image GlRenderer::readFrame() const {
+  Image image;
+  image.width = framebufferSize_.x;
+  image.height = framebufferSize_.y;
+  image.rgba.resize(std::size_t(image.width) * image.height * 4);
+  if (!framebuffer_) return image;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  // A screenshot is the picture on screen: opaque.
+  for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+  return image;
+}
+
+void GlRenderer::takeScreenshots() {
+  const auto requests = window_.takeScreenshotRequests();
+  if (requests.empty()) return;
+  const Image frame = readFrame();
+  for (const auto& file : requests) {
+    std::string error;
+    if (writePng(file, frame, error))
+      host::log::info("screenshot saved: " + file.string());
+    else
+      host::log::error("cannot save screenshot " + file.string() + ": " + error);
+  }
+}
+
+}  // namespace engine

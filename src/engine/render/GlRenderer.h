@@ -1,0 +1,129 @@
+// The OpenGL 3.3 renderer: the render world's backend in a window. Each frame it draws every
+// camera into an offscreen framebuffer the size of the window (so screenshots and tests read
+// exactly what was drawn, shown or not), takes the screenshots asked for, copies the frame to
+// the window and swaps.
+//
+// Drawing a camera: opaque meshes grouped by mesh and material, each group one instanced call;
+// then transparent ones, farthest first. Meshes, models and textures are uploaded on first use
+// and kept; what each renderer resolved to is cached per component and looked at again only
+// when its mesh, model or materials change, so a frame does no file or string look-ups.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/GlProgram.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderWorld.h"
+
+namespace engine {
+
+class Window;
+struct MeshPart;
+
+class GlRenderer : public RenderBackend {
+ public:
+  // Needs the window's GL context current. Throws std::runtime_error when the shaders do not
+  // build (a driver without GL 3.3 core never gets this far).
+  explicit GlRenderer(Window& window);
+  ~GlRenderer() override;
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  void draw(RenderWorld& world) override;
+
+  // The last drawn frame, rows bottom-up (tests, screenshots).
+  Image readFrame() const;
+  // Tests draw without showing frames.
+  void setSwapBuffers(bool swap) { swapBuffers_ = swap; }
+
+  struct Stats {
+    int drawCalls = 0;  // instanced calls
+    int instances = 0;  // meshes drawn
+  };
+  const Stats& stats() const { return stats_; }
+
+ private:
+  struct GpuMesh {
+    GLuint vao = 0, vertices = 0, indices = 0;
+    GLsizei indexCount = 0;
+    std::uint32_t id = 0;  // its place in meshes_ order, for sorting
+  };
+  struct GpuModel {
+    std::vector<GpuMesh*> parts;
+    std::vector<int> partMaterial;
+    std::vector<host::Material> materials;  // from the file, its pictures as textures
+  };
+  struct ResolvedMaterial {
+    host::Material material;
+    host::Texture texture;  // the image or the loaded picture; empty for none
+  };
+  // What a MeshRenderer resolved to, kept by its component slot.
+  struct RendererCache {
+    std::uint32_t generation = 0;
+    host::PrimitiveMesh mesh = host::PrimitiveMesh::None;
+    std::string model;
+    std::vector<host::Material> materials;
+    std::vector<GpuMesh*> parts;
+    std::vector<std::uint32_t> partMaterial;  // into resolved_
+  };
+  struct DrawItem {
+    std::uint64_t key;      // transparent bit, mesh id, material id
+    std::uint32_t matrix;   // into matrices_
+    float distance;         // from the camera, for transparent ones
+  };
+
+  void drawCamera(RenderWorld& world, const host::Camera& camera, glm::ivec2 size);
+  void collect(RenderWorld& world);
+  RendererCache& resolve(const host::MeshRenderer& renderer);
+  GpuMesh* upload(const MeshPart& part);
+  GpuMesh* primitive(host::PrimitiveMesh shape);
+  GpuModel* model(const std::string& path);
+  std::uint32_t intern(const host::Material& material);
+  GLuint textureName(host::TextureData& texture);
+  void prepareFramebuffer(glm::ivec2 size);
+  const glm::mat4& renderMatrix(std::uint32_t slot);
+  void takeScreenshots();
+
+  Window& window_;
+  Engine* engine_ = nullptr;  // the one being drawn
+  SurfaceProgram surface_;
+  bool swapBuffers_ = true;
+  Stats stats_;
+
+  GLuint framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
+  glm::ivec2 framebufferSize_{0, 0};
+  GLuint instanceBuffer_ = 0;
+  std::size_t instanceCapacity_ = 0;  // matrices
+  GLuint whiteTexture_ = 0;
+
+  std::vector<std::unique_ptr<GpuMesh>> meshes_;
+  std::unordered_map<int, GpuMesh*> primitives_;
+  std::unordered_map<std::string, std::unique_ptr<GpuModel>> models_;  // null: failed
+  std::vector<ResolvedMaterial> resolved_;
+  std::unordered_map<std::size_t, std::vector<std::uint32_t>> resolvedByHash_;
+  long resolvedForScene_ = -1;
+  std::vector<RendererCache> caches_;
+
+  // This frame: render matrices by object slot (valid where stamp_ equals frameStamp_), the
+  // interpolated poses, and the draw list.
+  std::vector<glm::mat4> slotMatrices_;
+  std::vector<std::uint64_t> slotStamp_;
+  std::vector<std::uint64_t> poseStamp_;
+  std::vector<std::uint32_t> poseIndex_;
+  std::vector<std::pair<host::Object, PhysicsPose>> poses_;
+  std::uint64_t frameStamp_ = 0;
+  std::vector<glm::mat4> matrices_;
+  std::vector<DrawItem> items_;
+  std::vector<glm::mat4> batchMatrices_;
+};
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+// The render components' fields, their joining the render world, and host::render.
+#include "engine/render/RenderWorld.h"
+#include "host/Render.h"
+
+namespace host {
+
+void Camera::fields(Fields<Camera>& f) {
+  f("fieldOfView", &Camera::fieldOfView)("nearClip", &Camera::nearClip);
+  f("farClip", &Camera::farClip)("clearFlags", &Camera::clearFlags);
+  f("backgroundColor", &Camera::backgroundColor)("depth", &Camera::depth);
+}
+
+void MeshRenderer::fields(Fields<MeshRenderer>& f) {
+  f("mesh", &MeshRenderer::mesh)("model", &MeshRenderer::model);
+  f("materials", &MeshRenderer::materials);
+}
+
+Material& MeshRenderer::sharedMaterial() {
+  if (materials.empty()) materials.emplace_back();
+  return materials.front();
+}
+
+void MeshRenderer::setSharedMaterial(const Material& material) { sharedMaterial() = material; }
+
+void Light::fields(Fields<Light>& f) { f("color", &Light::color)("intensity", &Light::intensity); }
+
+void Camera::onCreate() {
+  if (auto* world = engine::RenderWorld::current()) world->addCamera(*this);
+}
+
+void MeshRenderer::onCreate() {
+  if (auto* world = engine::RenderWorld::current()) world->addRenderer(*this);
+}
+
+void Light::onCreate() {
+  if (auto* world = engine::RenderWorld::current()) world->addLight(*this);
+}
+
+namespace render {
+
+Ref<Camera> mainCamera() {
+  auto* world = engine::RenderWorld::current();
+  return world ? Ref<Camera>(world->mainCamera()) : Ref<Camera>();
+}
+
+}  // namespace render
+
+}  // namespace host
+
+namespace engine {
+
+void registerRenderKinds(host::Registry& registry) {
+  registry.component<host::Camera>("Camera")
+      .component<host::MeshRenderer>("MeshRenderer")
+      .component<host::Light>("Light");
+}
+
+}  // namespace engine
