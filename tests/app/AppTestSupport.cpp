@@ -53,13 +53,13 @@ std::string readText(const std::filesystem::path& path) {
   return text.str();
 }
 
-Outcome runBinary(const std::vector<std::string>& args,
-                  const std::vector<std::string>& environment) {
+Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::vector<std::string>& environment) {
   const Scratch capture;
   const std::string outPath = (capture / "stdout").string();
   const std::string errPath = (capture / "stderr").string();
 
-  std::vector<std::string> argStore{TARNQUIL_SIM_PATH};
+  std::vector<std::string> argStore{program};
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argStore) argv.push_back(a.data());
@@ -74,7 +74,8 @@ Outcome runBinary(const std::vector<std::string>& args,
       overridden |= extra.substr(0, extra.find('=')) == name;
     if (!overridden) envStore.push_back(entry);
   }
-  envStore.insert(envStore.end(), environment.begin(), environment.end());
+  for (const std::string& extra : environment)
+    if (extra.find('=') != std::string::npos) envStore.push_back(extra);
   std::vector<char*> envp;
   for (std::string& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);

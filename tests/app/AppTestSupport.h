@@ -37,10 +37,15 @@ struct Outcome {
   std::vector<std::string> errLines() const;
 };
 
-// Runs the tarnquil-sim binary with `args`; `environment` entries ("NAME=value") are added to
-// (or override) this process's environment.
-Outcome runBinary(const std::vector<std::string>& args,
-                  const std::vector<std::string>& environment = {});
+// Runs a program with `args`; `environment` entries ("NAME=value") are added to (or override)
+// this process's environment, and "NAME" alone removes that variable.
+Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::vector<std::string>& environment = {});
+// The same for the tarnquil-sim binary.
+inline Outcome runBinary(const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment = {}) {
+  return runProgram(TARNQUIL_SIM_PATH, args, environment);
+}
 
 // Runs app::simMain in this process, with the log's echo to stderr turned off meanwhile.
 Outcome runInProcess(const std::vector<std::string>& args);

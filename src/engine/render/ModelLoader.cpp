@@ -624,8 +624,11 @@ class GltfReader {
       model_->images.push_back(std::move(image));
       return it->second;
     }
-    host::log::warning(path_.string() + ": image " + std::to_string(index) + " (" +
-                       (source.uri.empty() ? source.name : source.uri) + "): " + reason +
+    const std::string& label = source.uri.empty() || source.uri.starts_with("data:")
+                                   ? source.name
+                                   : source.uri;
+    host::log::warning(path_.string() + ": image " + std::to_string(index) +
+                       (label.empty() ? "" : " (" + label + ")") + ": " + reason +
                        "; drawn without it");
     return -1;
   }
@@ -828,8 +831,11 @@ bool glbLayoutFits(const std::vector<std::uint8_t>& bytes, std::string& reason) 
   return true;
 }
 
+// tinygltf's message, one line and short (it may quote a whole data URI).
 std::string firstLine(const std::string& text) {
+  constexpr std::size_t kLongest = 160;
   std::string line = text.substr(0, text.find('\n'));
+  if (line.size() > kLongest) line = line.substr(0, kLongest) + "…";
   return line.empty() ? "cannot be read" : line;
 }
 

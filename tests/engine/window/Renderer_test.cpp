@@ -4,7 +4,7 @@
 #include <iterator>
 #include <set>
 
-#include "RenderTestSupport.h"
+#include "WindowTestSupport.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "host/Physics.h"
 #include "host/Render.h"

@@ -1,0 +1,84 @@
+// The tarnquil binary: it needs a display, and with one it opens its window and draws the scene
+// (a screenshot of a short run shows it).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "engine/render/Image.h"
+
+namespace {
+
+using apptest::Outcome;
+using apptest::Scratch;
+
+const std::string kRenderAssets = (std::filesystem::path(TARNQUIL_FIXTURES) / "render").string();
+
+// The game keeps its log and store in the user's data folder: a scratch one here.
+std::vector<std::string> scratchHome(const Scratch& scratch) {
+  return {"XDG_DATA_HOME=" + (scratch / "data").string(),
+          "XDG_CACHE_HOME=" + (scratch / "cache").string()};
+}
+
+TEST(GameProgram, WithoutADisplaySaysSoInOneLine) {
+  const Scratch scratch;
+  std::vector<std::string> environment = scratchHome(scratch);
+  environment.insert(environment.end(), {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  const Outcome run = apptest::runProgram(TARNQUIL_GAME_PATH, {"--windowed", "320x240"},
+                                          environment);
+  EXPECT_EQ(run.status, 1);
+  ASSERT_EQ(run.errLines().size(), 1u) << run.err;
+  EXPECT_NE(run.err.find("no display"), std::string::npos) << run.err;
+}
+
+TEST(GameProgram, RefusesABadSceneOrOption) {
+  const Scratch scratch;
+  EXPECT_EQ(apptest::runProgram(TARNQUIL_GAME_PATH, {"--screenshot", "a.png"}).status, 2);
+  const Outcome run = apptest::runProgram(
+      TARNQUIL_GAME_PATH, {"--assets", kRenderAssets, "--scene", "missing", "--windowed", "64x48",
+                           "--seconds", "0.5"},
+      scratchHome(scratch));
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_NE(run.err.find("missing"), std::string::npos) << run.err;
+}
+
+TEST(GameProgram, DrawsTheSceneInItsWindow) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (scripts/test provides one)";
+  const Scratch scratch;
+  const auto shot = scratch / "shot.png";
+  const Outcome run = apptest::runProgram(
+      TARNQUIL_GAME_PATH,
+      {"--assets", kRenderAssets, "--scene", "litbox", "--windowed", "160x120", "--seconds", "2",
+       "--screenshot", shot.string()},
+      scratchHome(scratch));
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::ifstream in(shot, std::ios::binary);
+  ASSERT_TRUE(in) << "no screenshot; stderr: " << run.err;
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+  engine::Image image;
+  std::string error;
+  ASSERT_TRUE(engine::decodeImage(bytes, image, error)) << error;
+  ASSERT_EQ(image.width, 160);
+  ASSERT_EQ(image.height, 120);
+  auto brightness = [&](int x, int y) {
+    const std::size_t i = (std::size_t(y) * image.width + x) * 4;
+    return image.rgba[i] + image.rgba[i + 1] + image.rgba[i + 2];
+  };
+  // The box in the middle, lit from the left, on a black background.
+  EXPECT_GT(brightness(65, 60), brightness(95, 60) + 150);
+  EXPECT_GT(brightness(95, 60), 100);
+  EXPECT_EQ(brightness(2, 60), 0);
+  // It ran paced to 60 frames a second (until a scene sets another rate), not flat out.
+  const std::string log = apptest::readText(scratch / "data" / "tarnquil" / "tarnquil.log");
+  const std::size_t ran = log.find("tarnquil: ran ");
+  ASSERT_NE(ran, std::string::npos) << log;
+  const long frames = std::stol(log.substr(ran + 14));
+  EXPECT_GT(frames, 1);
+  EXPECT_LE(frames, 2.5 * 60);
+}
+
+}  // namespace
