@@ -17,6 +17,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/SdlGamepad.h"
 #include "engine/input/SdlInput.h"
+#include "engine/platform/FramePacer.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/GlRenderer.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = engine::PaceClock;
 
 engine::WindowOptions windowOptions(const app::GameOptions& options) {
   engine::WindowOptions window;
@@ -112,14 +113,8 @@ int play(const app::GameOptions& options) {
       if (!options.screenshot.empty())
         host::screen::captureScreenshot(std::filesystem::absolute(options.screenshot).string());
     }
-    // Sleep to the target frame rate; a frame that ran late does not make the next ones rush.
-    const int rate = window->targetFrameRate();
-    if (rate > 0) {
-      due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
-      const Clock::time_point after = Clock::now();
-      if (due < after) due = after;
-      std::this_thread::sleep_until(due);
-    }
+    due = engine::nextFrameDue(due, Clock::now(), window->targetFrameRate());
+    std::this_thread::sleep_until(due);
   }
   world->setBackend(nullptr);
   host::log::info("tarnquil: ran " + std::to_string(engine.clock().frame) + " frames in " +

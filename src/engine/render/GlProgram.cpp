@@ -11,6 +11,7 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 aModel;
+layout(location = 7) in mat3 aNormalMatrix;
 uniform mat4 uViewProjection;
 uniform vec2 uTiling;
 out vec3 vWorld;
@@ -19,8 +20,7 @@ out vec2 vUv;
 void main() {
   vec4 world = aModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
-  // The inverse transpose keeps normals upright on non-uniformly scaled objects.
-  vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+  vNormal = aNormalMatrix * aNormal;
   vUv = aUv * uTiling;
   gl_Position = uViewProjection * world;
 }

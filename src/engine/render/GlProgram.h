@@ -38,6 +38,15 @@ struct SurfaceProgram {
 inline constexpr GLuint kAttribPosition = 0;
 inline constexpr GLuint kAttribNormal = 1;
 inline constexpr GLuint kAttribUv = 2;
-inline constexpr GLuint kAttribModel = 3;  // a mat4: slots 3 to 6, one per instance
+inline constexpr GLuint kAttribModel = 3;         // a mat4: slots 3 to 6, one per instance
+inline constexpr GLuint kAttribNormalMatrix = 7;  // a mat3: slots 7 to 9, one per instance
+
+// What each drawn instance carries. The normal matrix (the model matrix's inverse transpose,
+// which keeps normals upright on non-uniformly scaled objects) is worked out once per object
+// here rather than once per vertex in the shader.
+struct InstanceData {
+  float model[16];
+  float normal[9];
+};
 
 }  // namespace engine

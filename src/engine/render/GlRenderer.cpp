@@ -1,10 +1,14 @@
 #include "engine/render/GlRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
 
+#include <cstring>
+
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -122,8 +126,8 @@ GlRenderer::GpuMesh* GlRenderer::upload(const MeshPart& part) {
   glEnableVertexAttribArray(kAttribUv);
   glVertexAttribPointer(kAttribUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                         reinterpret_cast<void*>(offsetof(Vertex, uv)));
-  // The model matrix comes per instance; its pointers are set for each group drawn.
-  for (GLuint i = 0; i < 4; ++i) {
+  // The model and normal matrices come per instance; their pointers are set for each group.
+  for (GLuint i = 0; i < 7; ++i) {
     glEnableVertexAttribArray(kAttribModel + i);
     glVertexAttribDivisor(kAttribModel + i, 1);
   }
@@ -352,7 +356,10 @@ void GlRenderer::draw(RenderWorld& world) {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+  const auto collectStart = std::chrono::steady_clock::now();
   collect(world);
+  stats_.prepareSeconds +=
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - collectStart).count();
   std::vector<const host::Camera*> cameras;
   for (const auto& ref : world.cameras())
     if (world.shows(*ref)) cameras.push_back(ref.get());
@@ -416,6 +423,7 @@ void GlRenderer::drawCamera(RenderWorld& world, const host::Camera& camera, glm:
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // see kMirrorZ
 
+  const auto sortStart = std::chrono::steady_clock::now();
   // Opaque groups by mesh and material; transparent meshes farthest first.
   for (DrawItem& item : items_)
     if (item.key & kTransparentBit)
@@ -426,18 +434,21 @@ void GlRenderer::drawCamera(RenderWorld& world, const host::Camera& camera, glm:
     if (ta) return a.distance > b.distance;
     return a.key < b.key;
   });
-  batchMatrices_.clear();
-  for (const DrawItem& item : items_) batchMatrices_.push_back(matrices_[item.matrix]);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-  if (batchMatrices_.size() > instanceCapacity_) {
-    instanceCapacity_ = std::max<std::size_t>(batchMatrices_.size() * 2, 256);
-    glBufferData(GL_ARRAY_BUFFER, instanceCapacity_ * sizeof(glm::mat4), nullptr, GL_STREAM_DRAW);
-  } else {
-    // Orphan the old contents so the driver need not wait for the last frame's draws.
-    glBufferData(GL_ARRAY_BUFFER, instanceCapacity_ * sizeof(glm::mat4), nullptr, GL_STREAM_DRAW);
+  instances_.resize(items_.size());
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const glm::mat4& model = matrices_[items_[i].matrix];
+    const glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
+    std::memcpy(instances_[i].model, glm::value_ptr(model), sizeof instances_[i].model);
+    std::memcpy(instances_[i].normal, glm::value_ptr(normal), sizeof instances_[i].normal);
   }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, batchMatrices_.size() * sizeof(glm::mat4),
-                  batchMatrices_.data());
+  stats_.prepareSeconds +=
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - sortStart).count();
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  // Orphaning the old contents each frame spares the driver a wait for the last frame's draws.
+  instanceCapacity_ = std::max({instanceCapacity_, instances_.size(), std::size_t(256)});
+  glBufferData(GL_ARRAY_BUFFER, instanceCapacity_ * sizeof(InstanceData), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, instances_.size() * sizeof(InstanceData),
+                  instances_.data());
 
   bool blending = false;
   std::size_t begin = 0;

@@ -48,6 +48,9 @@ class GlRenderer : public RenderBackend {
   struct Stats {
     int drawCalls = 0;  // instanced calls
     int instances = 0;  // meshes drawn
+    // Seconds of this frame spent on our side of the GL calls: gathering, resolving, sorting
+    // and filling the instance data (what a fast GPU leaves as the renderer's cost).
+    double prepareSeconds = 0;
   };
   const Stats& stats() const { return stats_; }
 
@@ -102,7 +105,7 @@ class GlRenderer : public RenderBackend {
   GLuint framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
   glm::ivec2 framebufferSize_{0, 0};
   GLuint instanceBuffer_ = 0;
-  std::size_t instanceCapacity_ = 0;  // matrices
+  std::size_t instanceCapacity_ = 0;  // instances
   GLuint whiteTexture_ = 0;
 
   std::vector<std::unique_ptr<GpuMesh>> meshes_;
@@ -123,7 +126,7 @@ class GlRenderer : public RenderBackend {
   std::uint64_t frameStamp_ = 0;
   std::vector<glm::mat4> matrices_;
   std::vector<DrawItem> items_;
-  std::vector<glm::mat4> batchMatrices_;
+  std::vector<InstanceData> instances_;
 };
 
 }  // namespace engine

@@ -27,7 +27,7 @@ struct Vertex {
 struct MeshPart {
   std::vector<Vertex> vertices;
   std::vector<std::uint32_t> indices;  // three per triangle
-  int material = 0;                     // index into ModelData::materials (0 for shapes)
+  int material = 0;                    // index into ModelData::materials (0 for shapes)
 };
 
 // Any time. The built-in shape as one part; None gives an empty part.

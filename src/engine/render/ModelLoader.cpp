@@ -4,8 +4,10 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -14,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <tuple>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -145,8 +148,7 @@ void readMtl(const fs::path& path, std::map<std::string, MtlEntry>& library) {
     if (keyword == "Kd") {
       std::string r, g, b;
       glm::vec3 kd;
-      if (words >> r >> g >> b && parseFloat(r, kd.r) && parseFloat(g, kd.g) &&
-          parseFloat(b, kd.b))
+      if (words >> r >> g >> b && parseFloat(r, kd.r) && parseFloat(g, kd.g) && parseFloat(b, kd.b))
         current->color = glm::vec4(glm::clamp(kd, 0.0f, 1.0f), current->color.a);
       else
         warnAt(path, lineNumber, "a colour is \"Kd r g b\" with three numbers");
@@ -263,8 +265,7 @@ class ObjReader {
         const std::size_t second = text.find('/', slash + 1);
         const std::string uv = text.substr(slash + 1, second - slash - 1);
         if (!uv.empty() && !parseObjIndex(uv, uvs_.size(), corner.uv))
-          return fail("face corner \"" + text +
-                      "\" names no texture coordinate defined before it");
+          return fail("face corner \"" + text + "\" names no texture coordinate defined before it");
         const std::string normal =
             second == std::string::npos ? std::string() : text.substr(second + 1);
         if (!normal.empty() && !parseObjIndex(normal, normals_.size(), corner.normal))
@@ -293,9 +294,9 @@ class ObjReader {
         part.vertices.push_back(vertex);
         continue;
       }
-      const auto [it, added] = shared_.try_emplace(
-          std::make_tuple(c.position, c.uv, c.normal),
-          static_cast<std::uint32_t>(part.vertices.size()));
+      const auto [it, added] =
+          shared_.try_emplace(std::make_tuple(c.position, c.uv, c.normal),
+                              static_cast<std::uint32_t>(part.vertices.size()));
       if (added) part.vertices.push_back(vertex);
       indices.push_back(it->second);
     }
@@ -337,8 +338,8 @@ class ObjReader {
       const auto entry = library_.find(material.name);
       if (entry == library_.end()) {
         if (!library_.empty() && &material - model.materials.data() != defaultMaterial_)
-          host::log::warning(path_.string() + ": no material library defines \"" +
-                             material.name + "\"");
+          host::log::warning(path_.string() + ": no material library defines \"" + material.name +
+                             "\"");
         continue;
       }
       material.color = entry->second.color;
@@ -354,8 +355,8 @@ class ObjReader {
           it->second = static_cast<int>(model.images.size());
           model.images.push_back(std::move(image));
         } else {
-          host::log::warning(picture.string() + ": " + reason + "; material \"" +
-                             material.name + "\" goes without its picture");
+          host::log::warning(picture.string() + ": " + reason + "; material \"" + material.name +
+                             "\" goes without its picture");
         }
       }
       material.image = it->second;
@@ -486,8 +487,7 @@ class GltfReader {
     out.normalized = accessor.normalized;
     const int size = componentSize(accessor.componentType);
     if (size == 0) return fail(what + " has an unknown component type");
-    if (tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(accessor.type)) !=
-        components)
+    if (tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(accessor.type)) != components)
       return fail(what + " does not hold " + std::to_string(components) + "-number elements");
     if (accessor.count > kMaxElements) return fail(what + " has too many elements");
     const std::size_t elementSize = static_cast<std::size_t>(size) * components;
@@ -591,7 +591,8 @@ class GltfReader {
       ModelMaterial material{.name = source.name};
       const std::vector<double>& factor = source.pbrMetallicRoughness.baseColorFactor;
       if (factor.size() == 4)
-        material.color = glm::clamp(glm::vec4(factor[0], factor[1], factor[2], factor[3]), 0.0f, 1.0f);
+        material.color =
+            glm::clamp(glm::vec4(factor[0], factor[1], factor[2], factor[3]), 0.0f, 1.0f);
       material.transparent = source.alphaMode == "BLEND";
       material.lit = source.extensions.count("KHR_materials_unlit") == 0;
       const int texture = source.pbrMetallicRoughness.baseColorTexture.index;
@@ -619,14 +620,15 @@ class GltfReader {
     ModelImage image;
     if (source.bufferView >= 0 && !viewBytes(source.bufferView, data, length)) {
       reason = reason_;
+    } else if (source.bufferView < 0 && source.image.empty()) {
+      reason = "cannot be read";  // tinygltf has said why
     } else if (decodePicture(data, length, image, reason)) {
       it->second = static_cast<int>(model_->images.size());
       model_->images.push_back(std::move(image));
       return it->second;
     }
-    const std::string& label = source.uri.empty() || source.uri.starts_with("data:")
-                                   ? source.name
-                                   : source.uri;
+    const std::string& label =
+        source.uri.empty() || source.uri.starts_with("data:") ? source.name : source.uri;
     host::log::warning(path_.string() + ": image " + std::to_string(index) +
                        (label.empty() ? "" : " (" + label + ")") + ": " + reason +
                        "; drawn without it");
@@ -697,7 +699,8 @@ class GltfReader {
   }
 
   bool readMesh(int index, const glm::dmat4& transform) {
-    if (!inRange(index, gltf_.meshes)) return fail("mesh " + std::to_string(index) + " does not exist");
+    if (!inRange(index, gltf_.meshes))
+      return fail("mesh " + std::to_string(index) + " does not exist");
     for (const tinygltf::Primitive& primitive : gltf_.meshes[index].primitives)
       if (!readPrimitive(primitive, transform)) return false;
     return true;
@@ -764,11 +767,11 @@ class GltfReader {
     std::vector<Vertex> vertices(count);
     for (std::size_t i = 0; i < count; ++i) {
       glm::dvec3 p = glm::dvec3(transform * glm::dvec4(positions[i * 3], positions[i * 3 + 1],
-                                                      positions[i * 3 + 2], 1.0));
+                                                       positions[i * 3 + 2], 1.0));
       vertices[i].position = glm::vec3(-p.x, p.y, p.z);
       if (!normals.empty()) {
-        glm::dvec3 n = normalMatrix * glm::dvec3(normals[i * 3], normals[i * 3 + 1],
-                                                 normals[i * 3 + 2]);
+        glm::dvec3 n =
+            normalMatrix * glm::dvec3(normals[i * 3], normals[i * 3 + 1], normals[i * 3 + 2]);
         vertices[i].normal = unitOr(glm::vec3(-n.x, n.y, n.z), glm::vec3(0, 1, 0));
       }
       if (!uvs.empty()) vertices[i].uv = glm::vec2(uvs[i * 2], 1.0 - uvs[i * 2 + 1]);
@@ -862,10 +865,10 @@ bool loadGltf(const fs::path& path, bool binary, ModelData& model, std::string& 
   const auto size = static_cast<unsigned>(bytes.size());
   bool loaded = false;
   try {
-    loaded = binary ? loader.LoadBinaryFromMemory(&gltf, &err, &warn, bytes.data(), size, folder)
-                    : loader.LoadASCIIFromString(&gltf, &err, &warn,
-                                                 reinterpret_cast<const char*>(bytes.data()),
-                                                 size, folder);
+    loaded =
+        binary ? loader.LoadBinaryFromMemory(&gltf, &err, &warn, bytes.data(), size, folder)
+               : loader.LoadASCIIFromString(
+                     &gltf, &err, &warn, reinterpret_cast<const char*>(bytes.data()), size, folder);
   } catch (const std::exception& e) {  // the JSON library throws on some damaged values
     err = e.what();
   }

@@ -38,7 +38,7 @@ struct ModelData {
   glm::vec3 boundsMin{0}, boundsMax{0};  // m, over every vertex
 };
 
-// Any time. Reads a .gltf or .glb (by extension; anything else is read as OBJ). False, with
+// Any time. Reads a .gltf, .glb or .obj file (told apart by extension). False, with
 // `model` emptied and "path: reason" in `error` ("path:line: reason" for OBJ), for a file that
 // cannot be read, is damaged or holds no triangles. A picture that cannot be loaded is only a
 // warning in the log: its material goes without it.

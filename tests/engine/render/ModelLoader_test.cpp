@@ -3,9 +3,8 @@
 // damaged files refused with the path and what is wrong, never read past their ends.
 #include "engine/render/ModelLoader.h"
 
-#include <stb_image_write.h>
-
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include <cstring>
 #include <fstream>
@@ -13,9 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/physics/ObjMesh.h"
+
 #include "LogLines.h"
 #include "TempFolder.h"
-#include "engine/physics/ObjMesh.h"
 
 namespace {
 
@@ -38,8 +38,7 @@ void expectOutwardWinding(const engine::ModelData& model) {
       const engine::Vertex& a = part.vertices[part.indices[t]];
       const engine::Vertex& b = part.vertices[part.indices[t + 1]];
       const engine::Vertex& c = part.vertices[part.indices[t + 2]];
-      for (const engine::Vertex* v : {&a, &b, &c})
-        ASSERT_NEAR(glm::length(v->normal), 1.0f, 1e-5f);
+      for (const engine::Vertex* v : {&a, &b, &c}) ASSERT_NEAR(glm::length(v->normal), 1.0f, 1e-5f);
       const glm::vec3 cross = glm::cross(b.position - a.position, c.position - a.position);
       EXPECT_GT(glm::dot(cross, a.normal + b.normal + c.normal), 0.0f) << "triangle " << t / 3;
     }
@@ -113,12 +112,15 @@ TEST_F(ModelLoaderTest, ObjCornersTakeTheirTextureCoordinatesAndNormals) {
   };
   const Case cases[] = {
       {"positions only", "f 1 2 3\n", {{p0, down, {0, 0}}, {p1, down, {0, 0}}, {p2, down, {0, 0}}}},
-      {"with vt and vn", "f 1/1/1 2/2/1 3/3/1\n",
+      {"with vt and vn",
+       "f 1/1/1 2/2/1 3/3/1\n",
        {{p0, down, {0, 0}}, {p1, down, {1, 0}}, {p2, down, {1, 1}}}},
       {"vt only", "f 1/3 2/2 3/1\n", {{p0, down, {1, 1}}, {p1, down, {1, 0}}, {p2, down, {0, 0}}}},
-      {"counting back", "f -3/-3/-1 -2/-2/-1 -1/-1/-1\n",
+      {"counting back",
+       "f -3/-3/-1 -2/-2/-1 -1/-1/-1\n",
        {{p0, down, {0, 0}}, {p1, down, {1, 0}}, {p2, down, {1, 1}}}},
-      {"a normal against the winding is kept", "vn 0 2 0\nf 1//2 2//2 3//2\n",
+      {"a normal against the winding is kept",
+       "vn 0 2 0\nf 1//2 2//2 3//2\n",
        {{p0, {0, 1, 0}, {0, 0}}, {p1, {0, 1, 0}, {0, 0}}, {p2, {0, 1, 0}, {0, 0}}}},
   };
   for (const Case& c : cases) {
@@ -280,37 +282,36 @@ json quadGltf() {
   json views = json::array();
   for (auto [offset, length] : {std::pair{0, 48}, {48, 32}, {80, 48}, {128, 12}})
     views.push_back({{"buffer", 0}, {"byteOffset", offset}, {"byteLength", length}});
-  return {
-      {"asset", {{"version", "2.0"}}},
-      {"buffers", {{{"byteLength", 140}, {"uri", data + base64(quadBuffer())}}}},
-      {"bufferViews", views},
-      {"accessors",
-       {{{"bufferView", 0}, {"componentType", 5126}, {"count", 4}, {"type", "VEC3"}},
-        {{"bufferView", 1}, {"componentType", 5126}, {"count", 4}, {"type", "VEC2"}},
-        {{"bufferView", 2}, {"componentType", 5126}, {"count", 4}, {"type", "VEC3"}},
-        {{"bufferView", 3}, {"componentType", 5123}, {"count", 6}, {"type", "SCALAR"}}}},
-      {"images", {{{"uri", "data:image/png;base64," + base64(kRedOverBlue)}}}},
-      {"textures", {{{"source", 0}}}},
-      {"materials",
-       {{{"name", "glass"},
-         {"pbrMetallicRoughness",
-          {{"baseColorFactor", {0.25, 0.5, 0.75, 0.5}}, {"baseColorTexture", {{"index", 0}}}}},
-         {"alphaMode", "BLEND"}},
-        {{"name", "sign"}, {"extensions", {{"KHR_materials_unlit", json::object()}}}}}},
-      {"meshes",
-       {{{"primitives",
-          {{{"attributes", {{"POSITION", 0}, {"TEXCOORD_0", 1}, {"NORMAL", 2}}},
-            {"indices", 3},
-            {"material", 0}}}}},
-        {{"primitives",
-          {{{"attributes", {{"POSITION", 0}}}, {"indices", 3}, {"material", 1}},
-           {{"attributes", {{"POSITION", 0}}}, {"mode", 1}}}}}}},  // lines: not drawn
-      {"nodes",
-       {{{"translation", {1, 2, 3}}, {"mesh", 0}},
-        {{"scale", {-1, 1, 1}}, {"children", {2}}},
-        {{"translation", {0, 0, 5}}, {"mesh", 1}}}},
-      {"scenes", {{{"nodes", {0, 1}}}}},
-      {"scene", 0}};
+  return {{"asset", {{"version", "2.0"}}},
+          {"buffers", {{{"byteLength", 140}, {"uri", data + base64(quadBuffer())}}}},
+          {"bufferViews", views},
+          {"accessors",
+           {{{"bufferView", 0}, {"componentType", 5126}, {"count", 4}, {"type", "VEC3"}},
+            {{"bufferView", 1}, {"componentType", 5126}, {"count", 4}, {"type", "VEC2"}},
+            {{"bufferView", 2}, {"componentType", 5126}, {"count", 4}, {"type", "VEC3"}},
+            {{"bufferView", 3}, {"componentType", 5123}, {"count", 6}, {"type", "SCALAR"}}}},
+          {"images", {{{"uri", "data:image/png;base64," + base64(kRedOverBlue)}}}},
+          {"textures", {{{"source", 0}}}},
+          {"materials",
+           {{{"name", "glass"},
+             {"pbrMetallicRoughness",
+              {{"baseColorFactor", {0.25, 0.5, 0.75, 0.5}}, {"baseColorTexture", {{"index", 0}}}}},
+             {"alphaMode", "BLEND"}},
+            {{"name", "sign"}, {"extensions", {{"KHR_materials_unlit", json::object()}}}}}},
+          {"meshes",
+           {{{"primitives",
+              {{{"attributes", {{"POSITION", 0}, {"TEXCOORD_0", 1}, {"NORMAL", 2}}},
+                {"indices", 3},
+                {"material", 0}}}}},
+            {{"primitives",
+              {{{"attributes", {{"POSITION", 0}}}, {"indices", 3}, {"material", 1}},
+               {{"attributes", {{"POSITION", 0}}}, {"mode", 1}}}}}}},  // lines: not drawn
+          {"nodes",
+           {{{"translation", {1, 2, 3}}, {"mesh", 0}},
+            {{"scale", {-1, 1, 1}}, {"children", {2}}},
+            {{"translation", {0, 0, 5}}, {"mesh", 1}}}},
+          {"scenes", {{{"nodes", {0, 1}}}}},
+          {"scene", 0}};
 }
 
 // The same as a binary file, its buffer in the binary chunk and the picture in a view of it.
@@ -444,9 +445,11 @@ TEST_F(ModelLoaderTest, DamagedGltfFailsCleanly) {
        ""},
       {"index past the vertices",  // the positions' bytes read as 16-bit indices
        [](json& g) {
-         g["accessors"].push_back(
-             {{"bufferView", 0}, {"byteOffset", 12}, {"componentType", 5123}, {"count", 6},
-              {"type", "SCALAR"}});
+         g["accessors"].push_back({{"bufferView", 0},
+                                   {"byteOffset", 12},
+                                   {"componentType", 5123},
+                                   {"count", 6},
+                                   {"type", "SCALAR"}});
          g["meshes"][0]["primitives"][0]["indices"] = 4;
        },
        "past its 4 vertices"},
@@ -455,9 +458,17 @@ TEST_F(ModelLoaderTest, DamagedGltfFailsCleanly) {
       {"positions of two numbers", [](json& g) { g["accessors"][0]["type"] = "VEC2"; },
        "accessor 0"},
       {"counts that differ", [](json& g) { g["accessors"][2]["count"] = 3; }, "counts"},
-      {"node that does not exist", [](json& g) { g["scenes"][0]["nodes"] = {0, 9}; }, "node 9"},
+      {"node that does not exist",
+       [](json& g) {
+         g["scenes"][0]["nodes"] = {0, 9};
+       },
+       "node 9"},
       {"node loop", [](json& g) { g["nodes"][2]["children"] = {1}; }, "node 1 appears twice"},
-      {"short matrix", [](json& g) { g["nodes"][0]["matrix"] = {1, 0, 0}; }, "matrix"},
+      {"short matrix",
+       [](json& g) {
+         g["nodes"][0]["matrix"] = {1, 0, 0};
+       },
+       "matrix"},
       {"no such material", [](json& g) { g["meshes"][1]["primitives"][0]["material"] = 7; },
        "material 7"},
       {"no such texture",
