@@ -485,10 +485,15 @@ void GlRenderer::drawCamera(RenderWorld& world, const host::Camera& camera, glm:
 
     glBindVertexArray(mesh.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const std::size_t first = begin * sizeof(InstanceData);
     for (GLuint i = 0; i < 4; ++i)
-      glVertexAttribPointer(
-          kAttribModel + i, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
-          reinterpret_cast<void*>(begin * sizeof(glm::mat4) + i * sizeof(glm::vec4)));
+      glVertexAttribPointer(kAttribModel + i, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                            reinterpret_cast<void*>(first + offsetof(InstanceData, model) +
+                                                    i * 4 * sizeof(float)));
+    for (GLuint i = 0; i < 3; ++i)
+      glVertexAttribPointer(kAttribNormalMatrix + i, 3, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                            reinterpret_cast<void*>(first + offsetof(InstanceData, normal) +
+                                                    i * 3 * sizeof(float)));
     const auto count = static_cast<GLsizei>(end - begin);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, count);
     ++stats_.drawCalls;

@@ -8,8 +8,8 @@ namespace engine {
 
 namespace {
 
-constexpr int kSegments = 24;     // around y, for the round shapes
-constexpr int kSphereRings = 16;  // sphere, pole to pole
+constexpr int kSegments = 16;     // around y, for the round shapes
+constexpr int kSphereRings = 12;  // sphere, pole to pole
 constexpr int kPlaneCells = 10;   // per side of the plane: one per metre
 
 std::uint32_t nextIndex(const MeshPart& part) {
