@@ -222,3 +222,59 @@ TEST_F(WindowTest, ScreenshotsAreTakenAfterTheFrameIsDrawn) {
 
 }  // namespace
 }  // namespace rendertest
+
+namespace rendertest {
+namespace {
+
+TEST_F(WindowTest, ModelFilesAndPictureFilesAreDrawn) {
+  loadScene("clear");
+  // An OBJ panel in its file's own colour.
+  host::Object panel = host::scene::create("Panel");
+  auto& model = panel.addComponent<host::MeshRenderer>();
+  model.model = host::Asset("models/panel.obj");
+  const glm::ivec4 lit = pixelAt(frame(), kWidth / 2, kHeight / 2);
+  EXPECT_EQ(lit.r, 0);
+  EXPECT_GT(lit.g, 60);  // lit from the default sun, which is behind it: ambient at least
+  EXPECT_EQ(lit.b, 0);
+
+  // A picture file on a quad: red, blue at the bottom, green, white at the top, as drawn.
+  host::scene::removeNow(panel);
+  host::Object quad = host::scene::create("Quad");
+  quad.setLocalScale({4, 4, 1});
+  host::Material m = unlit({1, 1, 1, 1});
+  m.texture = host::Asset("pictures/quarters.png");
+  addMesh(quad, host::PrimitiveMesh::Quad, m);
+  const engine::Image image = frame();
+  const int dx = 21, dy = 21;  // the middle of each quarter (the picture is smoothed)
+  const int cx = kWidth / 2, cy = kHeight / 2;
+  auto near = [](glm::ivec4 p, glm::ivec3 want) {
+    return std::abs(p.r - want.r) < 40 && std::abs(p.g - want.g) < 40 &&
+           std::abs(p.b - want.b) < 40;
+  };
+  EXPECT_TRUE(near(pixelAt(image, cx - dx, cy - dy), {255, 0, 0}));
+  EXPECT_TRUE(near(pixelAt(image, cx + dx, cy - dy), {0, 0, 255}));
+  EXPECT_TRUE(near(pixelAt(image, cx - dx, cy + dy), {0, 255, 0}));
+  EXPECT_TRUE(near(pixelAt(image, cx + dx, cy + dy), {255, 255, 255}));
+}
+
+TEST_F(WindowTest, TransparentSurfacesBlendOverWhatIsBehind) {
+  loadScene("clear");
+  host::Object back = host::scene::create("Back");
+  back.setPosition({0, 0, 2});
+  back.setLocalScale({6, 6, 1});
+  addMesh(back, host::PrimitiveMesh::Quad, unlit({1, 0, 0, 1}));
+  host::Object glass = host::scene::create("Glass");
+  glass.setLocalScale({6, 6, 1});
+  host::Material m = unlit({0, 0, 1, 0.5f});
+  m.transparent = true;
+  addMesh(glass, host::PrimitiveMesh::Quad, m);
+  const glm::ivec4 p = pixelAt(frame(), kWidth / 2, kHeight / 2);
+  EXPECT_NEAR(p.r, 128, 3);
+  EXPECT_NEAR(p.b, 128, 3);
+  // The same colour opaque hides the back.
+  glass.component<host::MeshRenderer>().sharedMaterial().transparent = false;
+  EXPECT_EQ(pixelAt(frame(), kWidth / 2, kHeight / 2), glm::ivec4(0, 0, 255, 255));
+}
+
+}  // namespace
+}  // namespace rendertest
