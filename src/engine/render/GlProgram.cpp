@@ -1,5 +1,6 @@
 #include "engine/render/GlProgram.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace engine {
@@ -57,6 +58,16 @@ void main() {
 }
 )";
 
+// The compiler's or linker's message for a shader or program.
+template <class GetValue, class GetLog>
+std::string infoLog(GLuint name, GetValue getValue, GetLog getLog) {
+  GLint length = 0;
+  getValue(name, GL_INFO_LOG_LENGTH, &length);
+  std::vector<char> log(std::max(length, 1));
+  getLog(name, static_cast<GLsizei>(log.size()), nullptr, log.data());
+  return log.data();
+}
+
 GLuint compile(GLenum kind, const char* source, std::string& error) {
   GLuint shader = glCreateShader(kind);
   glShaderSource(shader, 1, &source, nullptr);
@@ -64,12 +75,8 @@ GLuint compile(GLenum kind, const char* source, std::string& error) {
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
   if (ok) return shader;
-  GLint length = 0;
-  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-  std::vector<char> log(std::max(length, 1));
-  glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
   error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-          " shader does not compile: " + log.data();
+          " shader does not compile: " + infoLog(shader, glGetShaderiv, glGetShaderInfoLog);
   glDeleteShader(shader);
   return 0;
 }
@@ -93,11 +100,7 @@ GLuint buildProgram(const char* vertexSource, const char* fragmentSource, std::s
   GLint ok = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
   if (ok) return program;
-  GLint length = 0;
-  glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-  std::vector<char> log(std::max(length, 1));
-  glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
-  error = std::string("shaders do not link: ") + log.data();
+  error = "shaders do not link: " + infoLog(program, glGetProgramiv, glGetProgramInfoLog);
   glDeleteProgram(program);
   return 0;
 }
