@@ -54,7 +54,13 @@ glm::mat4 viewOf(const glm::mat4& world) {
   return kMirrorZ * glm::inverse(pose);
 }
 
-void releaseTexture(std::uint32_t name) {
+// Each renderer's context gets a number of its own, so a texture that outlived one renderer is
+// uploaded afresh by the next instead of binding a name that means nothing there.
+std::uint32_t gContextCount = 0;
+std::uint32_t gLiveContext = 0;
+
+void releaseTexture(std::uint32_t name, std::uint32_t context) {
+  if (context != gLiveContext) return;
   const GLuint texture = name;
   glDeleteTextures(1, &texture);
 }
@@ -72,22 +78,16 @@ GlRenderer::GlRenderer(Window& window) : window_(window) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  context_ = ++gContextCount;
+  gLiveContext = context_;
   setGpuTextureRelease(&releaseTexture);
 }
 
 GlRenderer::~GlRenderer() {
+  // Textures outlive the renderer in game code's hands; their GL names die with the context
+  // (and the context number tells the next renderer so).
   setGpuTextureRelease(nullptr);
-  // Textures outlive the renderer in game code's hands; their GL names die with the context.
-  for (const ResolvedMaterial& r : resolved_)
-    if (r.texture) r.texture.data()->gpuName = 0;
-  for (auto& [path, model] : models_)
-    if (model)
-      for (host::Material& m : model->materials)
-        if (m.image) {
-          GLuint name = m.image.data()->gpuName;
-          if (name) glDeleteTextures(1, &name);
-          m.image.data()->gpuName = 0;
-        }
+  gLiveContext = 0;
   for (auto& mesh : meshes_) {
     glDeleteVertexArrays(1, &mesh->vao);
     glDeleteBuffers(1, &mesh->vertices);
@@ -230,6 +230,11 @@ GlRenderer::RendererCache& GlRenderer::resolve(const host::MeshRenderer& rendere
 }
 
 GLuint GlRenderer::textureName(host::TextureData& texture) {
+  if (texture.gpuContext != context_) {
+    texture.gpuName = 0;
+    texture.gpuContext = context_;
+    texture.gpuPixelVersion = texture.gpuSamplerVersion = 0;
+  }
   if (!texture.gpuName) {
     GLuint name = 0;
     glGenTextures(1, &name);

@@ -97,6 +97,7 @@ class GlRenderer : public RenderBackend {
   void takeScreenshots();
 
   Window& window_;
+  std::uint32_t context_ = 0;  // see textureName
   Engine* engine_ = nullptr;  // the one being drawn
   SurfaceProgram surface_;
   bool swapBuffers_ = true;

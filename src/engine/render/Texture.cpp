@@ -43,7 +43,7 @@ void clearTextureCache() {
 namespace host {
 
 TextureData::~TextureData() {
-  if (gpuName != 0 && engine::gGpuRelease) engine::gGpuRelease(gpuName);
+  if (gpuName != 0 && engine::gGpuRelease) engine::gGpuRelease(gpuName, gpuContext);
 }
 
 namespace {

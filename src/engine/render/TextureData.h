@@ -19,8 +19,10 @@ struct TextureData {
   std::vector<std::uint8_t> pixels;  // RGBA8, width*height*4, row 0 is the bottom row
   std::uint64_t pixelVersion = 1;    // moves on at every apply() / loadImage()
   std::uint64_t samplerVersion = 1;  // moves on when filter or wrap changes
-  // Owned by the renderer: its GL texture name and the versions it last uploaded.
+  // Owned by the renderer: its GL texture name, the context that name belongs to (a name from
+  // a context that has gone means nothing), and the versions it last uploaded.
   std::uint32_t gpuName = 0;
+  std::uint32_t gpuContext = 0;
   std::uint64_t gpuPixelVersion = 0, gpuSamplerVersion = 0;
 
   TextureData() = default;
@@ -35,8 +37,9 @@ struct TextureData {
 namespace engine {
 
 // The renderer sets this while its GL context lives, so textures dropped by game code free their
-// GL texture on the main thread; nullptr: nothing to free.
-using GpuTextureRelease = void (*)(std::uint32_t gpuName);
+// GL texture on the main thread (when the name belongs to that context); nullptr: nothing to
+// free.
+using GpuTextureRelease = void (*)(std::uint32_t gpuName, std::uint32_t gpuContext);
 void setGpuTextureRelease(GpuTextureRelease release);
 
 // Forgets every texture host::textures::load decoded (handles still held keep theirs) and every
