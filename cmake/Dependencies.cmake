@@ -13,6 +13,9 @@ pkg_check_modules(Bullet REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(Epoxy REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(Stb REQUIRED IMPORTED_TARGET stb)
 pkg_check_modules(TinyGltf REQUIRED IMPORTED_TARGET tinygltf)
+find_package(OpenAL REQUIRED)
+pkg_check_modules(FFmpeg REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale
+                  libswresample libavutil)
 # Recast/Detour ship neither a pkg-config file nor a CMake package: find them by hand. Their
 # headers sit in a folder of their own. (Never define DT_POLYREF64: Debian builds without it.)
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
