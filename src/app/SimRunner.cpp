@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/WebAddress.h"
 #include "engine/services/StandardServices.h"
 #include "game/RegisterGame.h"
 #include "game/state/GameState.h"
@@ -110,8 +111,9 @@ int SimRunner::start() {
   engine_ = std::make_unique<engine::Engine>(std::move(options));
   // A run with a temporary store keeps its navigation cache there too: automation leaves
   // nothing in the user's folders.
-  engine::startStandardServices(*engine_, tempStore_ ? tempStore_->path() / "navmesh"
-                                                     : std::filesystem::path());
+  engine::startStandardServices(
+      *engine_, tempStore_ ? tempStore_->path() / "navmesh" : std::filesystem::path(),
+      config_.soundDevice ? engine::AudioOutput::Device : engine::AudioOutput::Silent);
 
   std::string error;
   if (!engine_->loadScene(config_.scene, &error)) {
@@ -170,7 +172,8 @@ int runSim(const SimOptions& options, std::ostream& err) {
   if (!steps.empty() && steps.back().frame > options.frames)
     host::log::warning("the input script has steps after the last frame (" +
                        std::to_string(options.frames) + "); they never run");
-  for (long i = 0; i < options.frames; ++i)
+  // The game quitting ends the run early, as it ends the game; the dump shows the last frame.
+  for (long i = 0; i < options.frames && !runner.engine().quitRequested(); ++i)
     if (const int status = runner.frame(options.dt); status != kExitOk) return status;
   return runner.finish();
 }
@@ -189,6 +192,9 @@ int simMain(std::span<const std::string> args, std::ostream& out, std::ostream& 
     out << simUsage();
     return kExitOk;
   }
+  // Automation never starts a browser: a scripted press of a "visit our site" button is
+  // checked and logged, and nothing is opened.
+  engine::setUrlOpener("");
   try {
     return runSim(options, err);
   } catch (const std::exception& e) {

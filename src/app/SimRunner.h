@@ -37,6 +37,7 @@ struct RunConfig {
   std::uint32_t seed = 1;
   bool mobile = false;
   bool dev = false;
+  bool soundDevice = false;     // plays through the sound card (the desktop game); else silent
   std::filesystem::path dump;   // empty: none
   std::filesystem::path trace;  // empty: none
 

@@ -1,9 +1,9 @@
 // tarnquil: the desktop game. It opens the window first (so that everything the scene does at
 // creation — the frame rate, the cursor — reaches the real screen), starts the same runner the
 // headless program uses with the player's own settings store, plugs the OpenGL renderer into
-// the render world and runs frames until the window closes: each frame's real delta is the wall
-// time since the last, the window's events are the input step's devices, and a limiter sleeps
-// to the target frame rate.
+// the render world and runs frames until the window closes or the game quits: each frame's real
+// delta is the wall time since the last, the window's events are the input step's devices, and
+// a limiter sleeps to the target frame rate.
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -77,6 +77,7 @@ int play(const app::GameOptions& options) {
   config.seed = std::random_device{}();  // the game is not meant to repeat itself
   config.mobile = options.mobile;
   config.dev = options.dev;
+  config.soundDevice = true;
   app::SimRunner runner(config, std::cerr);
   if (const int status = runner.start(); status != app::kExitOk) return status;
   engine::Engine& engine = runner.engine();
@@ -88,12 +89,12 @@ int play(const app::GameOptions& options) {
   bool quit = false;
   engine.setInputFeeder([&](long) {
     SDL_Event event;
-    const int height = window->drawableSize().y;
+    const glm::ivec2 size = window->drawableSize();
     while (SDL_PollEvent(&event)) {
       if (event.type == SDL_QUIT) quit = true;
       window->handleEvent(event);
       if (!gamepad.handleEvent(event, engine.input()))
-        engine::feedSdlEvent(event, engine.input(), height);
+        engine::feedSdlEvent(event, engine.input(), size.y, size.x);
     }
     gamepad.feedFrame(engine.input(), engine.clock().realDelta);
   });
@@ -108,6 +109,7 @@ int play(const app::GameOptions& options) {
     if (runner.frame(std::chrono::duration<double>(now - last).count()) != app::kExitOk) break;
     last = now;
     if (ending) break;  // the frame that took the screenshot has been drawn
+    if (engine.quitRequested()) break;  // host::application::quit()
     if (options.seconds && std::chrono::duration<double>(now - started).count() >= *options.seconds) {
       ending = true;
       if (!options.screenshot.empty())

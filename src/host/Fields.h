@@ -227,16 +227,23 @@ struct HandlerDesc {
 
 // A method call bound in a scene, as widgets' events hold them:
 //   "onClick": { "target": "#menu/Ui", "method": "loadscene", "args": ["1"] }
-// The loader checks that the target's kind has the method and that the arguments fit it.
+// The loader checks that the target's kind has the method and that the arguments fit it. A
+// binding marked "dynamic": true (of a one-argument method, with no "args") is passed the
+// event's own value instead: a toggle's bool, a slider's float, a dropdown's int.
 class Handler {
  public:
   ComponentHandle target;
   const HandlerDesc* method = nullptr;
   std::vector<HandlerArg> args;
+  bool dynamic = false;
 
   // In a frame or hook. Calls the method with the bound arguments; nothing for an unbound
   // handler; throws MissingReference once the target component has been removed.
   void invoke() const;
+  // The same for an event with a value: a dynamic binding gets the value (a whole number and
+  // a real convert to each other; another mismatch throws std::invalid_argument), a static one
+  // its bound arguments.
+  void invoke(const HandlerArg& value) const;
   explicit operator bool() const { return method != nullptr; }
 };
 

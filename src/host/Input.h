@@ -101,4 +101,17 @@ glm::vec2 pointerPosition();
 // True while the primary pointer (the left mouse button) is down.
 bool pointerHeld();
 
+// A finger on a touch screen, as this frame's input step latched it.
+struct Touch {
+  int id = 0;
+  glm::vec2 position{0.0f};  // window pixels, origin bottom-left
+  glm::vec2 delta{0.0f};     // moved since the last frame
+  bool began = false;        // went down this frame
+  bool ended = false;        // lifted this frame
+};
+// The touches of this frame, in the order they went down; 0 on a desktop without a touch
+// screen. touch() throws std::out_of_range past the last.
+int touchCount();
+Touch touch(int index);
+
 }  // namespace host::input

@@ -3,6 +3,9 @@
 // runner stays deterministic.
 #pragma once
 
+#include <compare>
+#include <cstdint>
+
 namespace host::time {
 
 // Game seconds of the current frame (real delta × time scale). Inside onPhysicsStep and
@@ -21,5 +24,31 @@ double gameTime();
 double realTime();
 // Frames run so far; 1 during the first frame.
 long frameCount();
+
+// The wall clock: the system's time of day, for what spans runs or follows the calendar (a
+// stored moment, "a minute after that"). Unlike the clocks above it moves on at time scale 0
+// and between runs, so a headless run that reads it repeats only where a test pins it.
+struct WallTime {
+  std::int64_t seconds = 0;  // since 1970-01-01 00:00:00 UTC
+  WallTime plusMinutes(std::int64_t minutes) const { return {seconds + minutes * 60}; }
+  WallTime plusSeconds(std::int64_t more) const { return {seconds + more}; }
+  friend auto operator<=>(const WallTime&, const WallTime&) = default;
+};
+// A moment in the local time zone, for display.
+struct LocalTime {
+  int year = 1970;
+  int month = 1;   // 1–12
+  int day = 1;     // 1–31
+  int hour = 0;    // 0–23
+  int minute = 0;  // 0–59
+  int second = 0;  // 0–60 (60 only in a leap second)
+  friend bool operator==(const LocalTime&, const LocalTime&) = default;
+};
+// Any time. Now, to the second.
+WallTime wallNow();
+// Any time. `time` in the local time zone; the fields' defaults (the epoch) when the system
+// cannot convert it.
+LocalTime localTime(WallTime time);
+inline LocalTime localNow() { return localTime(wallNow()); }
 
 }  // namespace host::time

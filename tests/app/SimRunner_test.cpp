@@ -135,6 +135,29 @@ TEST_F(SimRunnerTest, ClickAndSliderGoToTheServiceThatOwnsTheWidget) {
           "frame 3: slider on \"Button\": it has no slider (" + script + ":4:5)"}));
 }
 
+TEST_F(SimRunnerTest, ClickAndSliderReachRealWidgetsByName) {
+  // Play adds 2; the slider's change passes its new value to add (3, clamped to the range,
+  // is 1); setting the same value again and clicking the locked button add nothing.
+  const nlohmann::json dump = run("menu", R"([
+    {"frame": 2, "click": "Play"},
+    {"frame": 3, "slider": {"object": "Volume", "value": 3}},
+    {"frame": 4, "click": "Locked", "slider": {"object": "Volume", "value": 1}}
+  ])",
+                                  {"--frames", "5"});
+  const nlohmann::json box = apptest::object(dump, "Box").at("components").at(0);
+  EXPECT_EQ(box.at("hits"), 3);
+  const nlohmann::json volume = apptest::object(dump, "Volume").at("components");
+  bool found = false;
+  for (const auto& c : volume)
+    if (c.at("type") == "Slider") {
+      EXPECT_EQ(c.at("value"), 1.0);
+      found = true;
+    }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(apptest::object(dump, "Caption").at("text"), "<#000000>PLAY");
+  EXPECT_EQ(apptest::logTexts(dump, "warning"), std::vector<std::string>{});
+}
+
 TEST_F(SimRunnerTest, StoreKeepsValueTypesAndAStoreFileOutlivesTheRun) {
   const std::string store = (scratch_ / "settings.db").string();
   const nlohmann::json first = run("counter", R"([

@@ -267,20 +267,31 @@ host::Object Engine::instantiate(host::Object source, host::Object parent,
 void Engine::activateTree(host::Object root) {
   const ObjectData* rootData = objects_.find(root);
   if (!rootData || rootData->realm != Realm::Scene || !rootData->activeInHierarchy) return;
-  std::vector<std::uint32_t> tree;
+  // Every setActive(true) comes here, a pooled object's return to play too: the outermost call
+  // collects into a kept buffer, and one made by a creation hook below uses its own.
+  std::vector<std::uint32_t> nested;
+  std::vector<std::uint32_t>& tree = activatingTree_ ? nested : treeBuffer_;
+  const bool outermost = !activatingTree_;
+  activatingTree_ = true;
+  tree.clear();
   objects_.collectTree(root.index(), tree);
   for (std::uint32_t index : tree) {
-    // Hooks may remove or deactivate objects on the way: look each one up afresh.
-    ObjectData& data = objects_.slot(index);
-    if (!data.alive || !data.activeInHierarchy || data.realm != Realm::Scene) continue;
-    const std::vector<host::Component*> components = data.components;
-    for (host::Component* c : components) {
+    // Hooks may remove or deactivate objects, or add components, on the way: look each object
+    // up afresh, and walk its components by position (a component added meanwhile is
+    // activated by addComponent itself; a removed object's list is empty).
+    for (std::size_t i = 0;; ++i) {
+      const ObjectData& data = objects_.slot(index);
+      if (!data.alive || !data.activeInHierarchy || data.realm != Realm::Scene ||
+          i >= data.components.size())
+        break;
+      host::Component* c = data.components[i];
       if (!c->alive() || ComponentAccess::created(*c)) continue;
       components_.activate(*c);
       if (ComponentAccess::kind(*c)->hooks & host::kHookCreate)
         contain(*c, "onCreate", [c] { c->onCreate(); });
     }
   }
+  if (outermost) activatingTree_ = false;
 }
 
 void Engine::removeNow(host::Object object) {

@@ -172,6 +172,9 @@ class Engine {
   long sceneLoads() const { return sceneLoads_; }
   const EngineOptions& options() const { return options_; }
   const std::filesystem::path& assetsFolder() const { return options_.assets; }
+  // host::application::quit(): the program's loop ends after the frame that asked.
+  void requestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
 
   // Used by the scene loader once a new scene is built and wired.
   void replaceScene(std::string name, const SceneSettings& settings,
@@ -206,6 +209,7 @@ class Engine {
   std::vector<Service*> services_;
   std::vector<std::unique_ptr<Service>> ownedServices_;
   std::function<void(long)> inputFeeder_;
+  bool quitRequested_ = false;
   struct PendingRemoval {
     host::Object object;
     double due;  // game time
@@ -214,7 +218,8 @@ class Engine {
   std::vector<PendingRemoval> dueRemovals_;  // reused each frame
   std::vector<host::Component*> dispatchBuffer_;
   std::vector<host::Component*> waitingBuffer_;
-  std::vector<std::uint32_t> treeBuffer_;
+  std::vector<std::uint32_t> treeBuffer_;  // activateTree's, for the outermost call
+  bool activatingTree_ = false;
 };
 
 }  // namespace engine

@@ -137,9 +137,9 @@ void readHandler(const host::FieldType& type, host::Handler& out, const json::Va
                  ReferenceResolver& r) {
   if (!value.isObject()) mismatch(type, value, r);
   for (const json::Member& m : value.members())
-    if (m.key != "target" && m.key != "method" && m.key != "args")
-      r.fail(m.keyPosition,
-             "unknown handler key " + json::quote(m.key) + " (expected target, method and args)");
+    if (m.key != "target" && m.key != "method" && m.key != "args" && m.key != "dynamic")
+      r.fail(m.keyPosition, "unknown handler key " + json::quote(m.key) +
+                                " (expected target, method, args or dynamic)");
   const json::Value* target = value.find("target");
   const json::Value* method = value.find("method");
   if (!target) r.fail(value.position(), "a handler needs a \"target\"");
@@ -165,8 +165,16 @@ void readHandler(const host::FieldType& type, host::Handler& out, const json::Va
   }
   const json::Value* args = value.find("args");
   if (args && !args->isArray()) r.fail(args->position(), "\"args\" is an array");
+  const json::Value* dynamic = value.find("dynamic");
+  if (dynamic && !dynamic->isBool()) r.fail(dynamic->position(), "\"dynamic\" is true or false");
+  out.dynamic = dynamic && dynamic->asBool();
+  if (out.dynamic && (args || desc->params.size() != 1))
+    r.fail(dynamic->position(), "a dynamic handler takes the event's value as its one argument: " +
+                                    json::quote(desc->name) + " takes " +
+                                    std::to_string(desc->params.size()) +
+                                    (args ? ", and \"args\" are given" : ""));
   std::string reason;
-  if (!readHandlerArgs(*desc, args ? args->items() : std::span<const json::Value>{}, out.args,
+  if (!out.dynamic && !readHandlerArgs(*desc, args ? args->items() : std::span<const json::Value>{}, out.args,
                        reason))
     r.fail(args ? args->position() : value.position(), reason);
   out.target = host::detail::handleOf(*chosen);
@@ -443,6 +451,10 @@ nlohmann::json toJson(const host::FieldType& type, const void* address) {
       nlohmann::json args = nlohmann::json::array();
       for (const host::HandlerArg& arg : handler.args)
         std::visit([&](const auto& v) { args.push_back(v); }, arg);
+      if (handler.dynamic)
+        return {{"target", componentName(handler.target)},
+                {"method", handler.method->name},
+                {"dynamic", true}};
       return {{"target", componentName(handler.target)},
               {"method", handler.method->name},
               {"args", args}};

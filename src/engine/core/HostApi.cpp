@@ -169,7 +169,26 @@ void Handler::invoke() const {
   if (!method) return;
   Component* component = detail::resolveComponent(target);
   if (!component) detail::throwMissing("handler target");
+  if (dynamic) throw std::invalid_argument(method->name + " is bound to an event's value");
   method->invoke(*component, args);
+}
+
+void Handler::invoke(const HandlerArg& value) const {
+  if (!method || !dynamic) return invoke();
+  Component* component = detail::resolveComponent(target);
+  if (!component) detail::throwMissing("handler target");
+  const ValueKind wanted = method->params.front();
+  HandlerArg arg = value;
+  if (wanted == ValueKind::Float && std::holds_alternative<int>(value))
+    arg = static_cast<float>(std::get<int>(value));
+  else if (wanted == ValueKind::Int && std::holds_alternative<float>(value))
+    arg = static_cast<int>(std::lround(std::get<float>(value)));
+  const bool fits = (wanted == ValueKind::Bool && std::holds_alternative<bool>(arg)) ||
+                    (wanted == ValueKind::Int && std::holds_alternative<int>(arg)) ||
+                    (wanted == ValueKind::Float && std::holds_alternative<float>(arg)) ||
+                    (wanted == ValueKind::String && std::holds_alternative<std::string>(arg));
+  if (!fits) throw std::invalid_argument(method->name + " cannot take this event's value");
+  method->invoke(*component, {arg});
 }
 
 const std::string& Template::name() const {
@@ -314,6 +333,17 @@ bool anyKeyHeld() { return Engine::get().input().anyKeyHeld(); }
 glm::vec2 mouseDelta() { return Engine::get().input().mouseDelta(); }
 glm::vec2 pointerPosition() { return Engine::get().input().pointerPosition(); }
 bool pointerHeld() { return Engine::get().input().pointerHeld(); }
+
+int touchCount() { return static_cast<int>(Engine::get().input().touches().size()); }
+
+Touch touch(int index) {
+  const auto& touches = Engine::get().input().touches();
+  if (index < 0 || static_cast<std::size_t>(index) >= touches.size())
+    throw std::out_of_range("touch " + std::to_string(index) + " of " +
+                            std::to_string(touches.size()));
+  const engine::Input::Touch& t = touches[index];
+  return {t.id, t.position, t.delta, t.began, t.ended};
+}
 }  // namespace input
 
 }  // namespace host

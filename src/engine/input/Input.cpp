@@ -1,5 +1,6 @@
 #include "engine/input/Input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -24,6 +25,8 @@ void Input::beginFrame() {
   anyKeyPressed_ = false;
   pendingMouse_ = glm::vec2(0.0f);
   mouseDelta_ = glm::vec2(0.0f);
+  pendingWheel_ = 0.0f;
+  wheel_ = 0.0f;
 }
 
 void Input::latch() {
@@ -39,7 +42,9 @@ void Input::latch() {
     anyKeyHeld_ = anyKeyHeld_ || now;
   }
   mouseDelta_ = pendingMouse_;
+  wheel_ = pendingWheel_;
   pointer_ = pendingPointer_;
+  latchTouches();
 
   // Bindings may name slots made after the last feed (a Name resolved in the meantime).
   if (names_.size() < NameTable::instance().size()) names_.resize(NameTable::instance().size());
@@ -178,6 +183,43 @@ void Input::addMouse(float dx, float dy) {
 }
 
 void Input::setPointerPosition(glm::vec2 position) { pendingPointer_ = position; }
+
+Input::Touch* Input::pendingTouch(int id) {
+  for (Touch& t : pendingTouches_)
+    if (t.id == id) return &t;
+  return nullptr;
+}
+
+void Input::touchDown(int id, glm::vec2 position) {
+  if (Touch* t = pendingTouch(id)) {
+    t->position = position;
+    t->ended = false;
+    return;
+  }
+  pendingTouches_.push_back({id, position, glm::vec2(0.0f), true, false});
+}
+
+void Input::touchMoved(int id, glm::vec2 position) {
+  if (Touch* t = pendingTouch(id)) t->position = position;
+}
+
+void Input::touchUp(int id) {
+  if (Touch* t = pendingTouch(id)) t->ended = true;
+}
+
+void Input::latchTouches() {
+  latchedTouches_.clear();
+  for (const Touch& fed : pendingTouches_) {
+    Touch t = fed;
+    const auto before = std::find_if(touches_.begin(), touches_.end(),
+                                     [&](const Touch& old) { return old.id == fed.id; });
+    t.began = before == touches_.end();
+    t.delta = t.began ? glm::vec2(0.0f) : fed.position - before->position;
+    latchedTouches_.push_back(t);
+  }
+  touches_.swap(latchedTouches_);
+  std::erase_if(pendingTouches_, [](const Touch& t) { return t.ended; });
+}
 
 void Input::releaseAll(InputSource source) {
   const auto keep = static_cast<std::uint8_t>(~bit(source));

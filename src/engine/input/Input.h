@@ -72,8 +72,15 @@ class Input {
   void keyUp(host::Key key, InputSource source = InputSource::Device);
   // Mouse motion in pixels, +x right, +y up; adds up until the next beginFrame().
   void addMouse(float dx, float dy);
+  // Mouse wheel steps, + away from the user (up); adds up until the next beginFrame().
+  void addWheel(float steps) { pendingWheel_ += steps; }
   // Window pixels, origin bottom-left.
   void setPointerPosition(glm::vec2 position);
+  // A finger on a touch screen: down or moved to a position (window pixels, origin bottom-left),
+  // and lifted. A touch that goes down and up inside one frame is still seen for that frame.
+  void touchDown(int id, glm::vec2 position);
+  void touchMoved(int id, glm::vec2 position);
+  void touchUp(int id);
   // Lets go of every key, mouse button, name and axis the source holds.
   void releaseAll(InputSource source = InputSource::Device);
 
@@ -99,8 +106,19 @@ class Input {
   bool anyKeyPressed() const { return anyKeyPressed_; }
   bool anyKeyHeld() const { return anyKeyHeld_; }
   glm::vec2 mouseDelta() const { return mouseDelta_; }
+  float wheel() const { return wheel_; }
   glm::vec2 pointerPosition() const { return pointer_; }
   bool pointerHeld() const { return keyHeld(host::Key::Mouse0); }
+
+  struct Touch {
+    int id = 0;
+    glm::vec2 position{0.0f};  // window pixels, origin bottom-left
+    glm::vec2 delta{0.0f};     // moved since the last frame
+    bool began = false;        // went down this frame
+    bool ended = false;        // lifted this frame (its last frame in the list)
+  };
+  // The latched touches, in the order they went down.
+  const std::vector<Touch>& touches() const { return touches_; }
 
  private:
   struct KeyState {
@@ -153,10 +171,17 @@ class Input {
   std::vector<Binding> bindings_;
   glm::vec2 pendingMouse_{0.0f};
   glm::vec2 mouseDelta_{0.0f};
+  float pendingWheel_ = 0.0f;
+  float wheel_ = 0.0f;
   glm::vec2 pendingPointer_{0.0f};
   glm::vec2 pointer_{0.0f};
   bool anyKeyPressed_ = false;
   bool anyKeyHeld_ = false;
+  Touch* pendingTouch(int id);
+  void latchTouches();
+  std::vector<Touch> pendingTouches_;  // as fed; ended ones leave at the next latch
+  std::vector<Touch> touches_;
+  std::vector<Touch> latchedTouches_;  // reused by latchTouches
 };
 
 }  // namespace engine

@@ -54,8 +54,31 @@ host::Key keyFromScancode(SDL_Scancode scancode) {
   }
 }
 
-bool feedSdlEvent(const SDL_Event& event, Input& input, int windowHeight) {
+bool feedSdlEvent(const SDL_Event& event, Input& input, int windowHeight, int windowWidth) {
+  // SDL also reports touches as mouse events; the touches themselves are what counts.
+  const bool fromTouch =
+      (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
+          event.button.which == SDL_TOUCH_MOUSEID ||
+      event.type == SDL_MOUSEMOTION && event.motion.which == SDL_TOUCH_MOUSEID;
+  if (fromTouch) return true;
+  // Fingers come in shares of the window; ids are SDL's, folded into an int.
+  auto finger = [&](const SDL_TouchFingerEvent& f) {
+    return glm::vec2(f.x * static_cast<float>(windowWidth),
+                     (1.0f - f.y) * static_cast<float>(windowHeight));
+  };
+  auto fingerId = [](const SDL_TouchFingerEvent& f) {
+    return static_cast<int>(f.fingerId & 0x7fffffff);
+  };
   switch (event.type) {
+    case SDL_FINGERDOWN:
+      input.touchDown(fingerId(event.tfinger), finger(event.tfinger));
+      return true;
+    case SDL_FINGERMOTION:
+      input.touchMoved(fingerId(event.tfinger), finger(event.tfinger));
+      return true;
+    case SDL_FINGERUP:
+      input.touchUp(fingerId(event.tfinger));
+      return true;
     case SDL_KEYDOWN:
       if (event.key.repeat == 0) input.keyDown(keyFromScancode(event.key.keysym.scancode));
       return true;
@@ -69,6 +92,9 @@ bool feedSdlEvent(const SDL_Event& event, Input& input, int windowHeight) {
     case SDL_MOUSEBUTTONUP:
       input.setPointerPosition(pointerFrom(event.button.x, event.button.y, windowHeight));
       input.keyUp(keyFromMouseButton(event.button.button));
+      return true;
+    case SDL_MOUSEWHEEL:
+      input.addWheel(event.wheel.preciseY * (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f));
       return true;
     case SDL_MOUSEMOTION:
       input.setPointerPosition(pointerFrom(event.motion.x, event.motion.y, windowHeight));

@@ -15,9 +15,11 @@ namespace engine {
 host::Key keyFromScancode(SDL_Scancode scancode);
 
 // Feeds one event to the input as InputSource::Device: key down/up, mouse button down/up,
-// mouse motion (relative motion, +y up, and the pointer position) and the loss of window focus.
-// windowHeight (window coordinates, as SDL reports mouse positions) turns SDL's top-left origin
-// into the bottom-left one. Returns false, feeding nothing, for events that are not input.
-bool feedSdlEvent(const SDL_Event& event, Input& input, int windowHeight);
+// mouse motion (relative motion, +y up, and the pointer position), touches and the loss of
+// window focus. The window's size (window coordinates, as SDL reports mouse positions) turns
+// SDL's top-left origin into the bottom-left one and touches' shares into pixels. Mouse events
+// SDL makes up from touches are dropped. Returns false, feeding nothing, for events that are
+// not input.
+bool feedSdlEvent(const SDL_Event& event, Input& input, int windowHeight, int windowWidth = 0);
 
 }  // namespace engine

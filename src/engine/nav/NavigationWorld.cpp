@@ -36,6 +36,12 @@ constexpr std::uint32_t kCacheVersion = 1;
 constexpr char kCacheMagic[4] = {'T', 'Q', 'N', 'V'};
 // An agent within this distance (m) of its destination, or of its stopping distance, has arrived.
 constexpr float kArrival = 0.05f;
+// The crowd plans and moves in steps of at least this much game time (60 a game second). One
+// crowd update costs the same whatever its step, so at more frames per second than that, or in
+// slow time, running it every frame multiplied its cost for movement too small to matter;
+// between its steps each frame carries the agents along their last velocity instead, so they
+// still move every frame by the frame time.
+constexpr float kCrowdStep = 1.0f / 60.0f;  // game s
 
 std::uint64_t fnv(const void* data, std::size_t size, std::uint64_t hash = 1469598103934665603ull) {
   const auto* bytes = static_cast<const unsigned char*>(data);
@@ -121,6 +127,7 @@ struct NavigationWorld::Impl {
   dtNavMeshQuery* query = nullptr;
   dtCrowd* crowd = nullptr;
   bool fromCache = false;
+  float sinceCrowdStep = 0.0f;  // game s the agents have been carried along since the last step
   long builtFor = -1;  // the engine's scene load the mesh was built for
   // Why the scene has no mesh, said once when the first agent needs one.
   std::string noMesh;
@@ -146,6 +153,7 @@ struct NavigationWorld::Impl {
     query = nullptr;
     mesh = nullptr;
     fromCache = false;
+    sinceCrowdStep = 0.0f;
   }
 
   Geometry gather() const {
@@ -467,7 +475,24 @@ struct NavigationWorld::Impl {
     glm::vec3 onMesh;
     if (rec.index < 0 || !nearest(rec.target, 4.0f, ref, onMesh)) return false;
     rec.target = onMesh;
+    if (moveTargetWithinPolygon(rec, ref, onMesh)) return true;
     return crowd->requestMoveTarget(rec.index, ref, &onMesh.x);
+  }
+
+  // A walking agent whose new destination lies in the polygon its path already ends in keeps
+  // its path and only moves the end point. Game code that follows a moving target sets a new
+  // destination every frame; a full request each time plans the path again and throws away the
+  // agent's view of the walls around it, which the crowd then rebuilds — most of an agent's
+  // cost while it chases. False when a full request is needed.
+  bool moveTargetWithinPolygon(AgentRec& rec, dtPolyRef ref, const glm::vec3& onMesh) {
+    if (!rec.hasTarget || rec.stopped) return false;
+    dtCrowdAgent* a = crowd->getEditableAgent(rec.index);
+    if (!a || a->targetState != DT_CROWDAGENT_TARGET_VALID || a->partial || a->targetRef != ref ||
+        a->corridor.getPathCount() == 0 || a->corridor.getLastPoly() != ref)
+      return false;
+    if (!a->corridor.moveTargetPosition(&onMesh.x, query, crowd->getFilter(0))) return false;
+    dtVcopy(a->targetPos, a->corridor.getTarget());
+    return true;
   }
 
   void halt(AgentRec& rec) {
@@ -642,14 +667,23 @@ void NavigationWorld::lateFrame() {
       rec->height = a.height;
     }
   }
-  if (dt > 0.0f) impl_->crowd->update(dt, nullptr);
+  if (dt > 0.0f) {
+    impl_->sinceCrowdStep += dt;
+    // The small allowance keeps a frame of exactly one step from waiting for float rounding.
+    if (impl_->sinceCrowdStep >= kCrowdStep * 0.999f) {
+      impl_->crowd->update(impl_->sinceCrowdStep, nullptr);
+      impl_->sinceCrowdStep = 0.0f;
+    }
+  }
+  const float ahead = impl_->sinceCrowdStep;
 
   for (auto& owned : impl_->agents) {
     Impl::AgentRec* rec = owned.get();
     if (!rec || rec->index < 0 || !objects.find(rec->object)) continue;
     if (rec->stopped) impl_->halt(*rec);
     const dtCrowdAgent* agent = impl_->crowd->getAgent(rec->index);
-    const glm::vec3 position(agent->npos[0], agent->npos[1], agent->npos[2]);
+    const glm::vec3 position = glm::vec3(agent->npos[0], agent->npos[1], agent->npos[2]) +
+                               glm::vec3(agent->vel[0], agent->vel[1], agent->vel[2]) * ahead;
     objects.setWorldPosition(rec->object.index(), position);
     rec->lastPosition = objects.worldPosition(rec->object.index());
     // Turn toward the motion, about the vertical axis only, at the agent's angular speed.

@@ -46,6 +46,84 @@ glm::vec3 worldScale(const ObjectTable& objects, std::uint32_t index) {
   return scale;
 }
 
+// Where a ray first enters a primitive shape, worked out in the shape's own frame: the distance
+// `t` along the unit direction `d` from `o` (at most `reach`) and the outward normal there.
+// Closed forms instead of Bullet's general convex cast (an iterative GJK per shape the ray's box
+// crosses), which made a 60 m ray cost several microseconds in a walled level. A ray that starts
+// inside the shape does not hit it, as with Bullet's own casts.
+bool raySphere(const btVector3& o, const btVector3& d, btScalar r, btScalar reach, btScalar& t,
+               btVector3& n) {
+  const btScalar b = o.dot(d);
+  const btScalar c = o.length2() - r * r;
+  if (c <= 0 || b > 0) return false;  // inside, or outside and going away
+  const btScalar disc = b * b - c;
+  if (disc < 0) return false;
+  t = -b - std::sqrt(disc);
+  if (t > reach) return false;
+  n = (o + d * t) / r;
+  return true;
+}
+
+// A capsule upright along y: a segment from −halfHeight to +halfHeight grown by `r`.
+bool rayCapsule(const btVector3& o, const btVector3& d, btScalar r, btScalar halfHeight,
+                btScalar reach, btScalar& t, btVector3& n) {
+  const btVector3 nearestOnAxis(0, std::clamp(o.y(), -halfHeight, halfHeight), 0);
+  if ((o - nearestOnAxis).length2() <= r * r) return false;  // inside
+  bool hit = false;
+  // The side: the infinite cylinder, where it lies between the two half-spheres.
+  const btScalar a = d.x() * d.x() + d.z() * d.z();
+  if (a > 1e-12f) {
+    const btScalar b = o.x() * d.x() + o.z() * d.z();
+    const btScalar c = o.x() * o.x() + o.z() * o.z() - r * r;
+    const btScalar disc = b * b - a * c;
+    if (disc >= 0) {
+      const btScalar side = (-b - std::sqrt(disc)) / a;
+      const btScalar y = o.y() + d.y() * side;
+      if (side >= 0 && side <= reach && std::abs(y) <= halfHeight) {
+        t = side;
+        n = btVector3(o.x() + d.x() * side, 0, o.z() + d.z() * side) / r;
+        hit = true;
+      }
+    }
+  }
+  // The ends: the first entry into the union is the first entry into one of its parts.
+  for (const btScalar end : {halfHeight, -halfHeight}) {
+    const btVector3 centre(0, end, 0);
+    btScalar capT;
+    btVector3 capN;
+    if (raySphere(o - centre, d, r, reach, capT, capN) && (!hit || capT < t)) {
+      t = capT;
+      n = capN;
+      hit = true;
+    }
+  }
+  return hit;
+}
+
+bool rayBox(const btVector3& o, const btVector3& d, const btVector3& half, btScalar reach,
+            btScalar& t, btVector3& n) {
+  btScalar enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+  int axis = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < 1e-12f) {
+      if (o[i] < -half[i] || o[i] > half[i]) return false;
+      continue;
+    }
+    btScalar near = (-half[i] - o[i]) / d[i], far = (half[i] - o[i]) / d[i];
+    if (near > far) std::swap(near, far);
+    if (near > enter) {
+      enter = near;
+      axis = i;
+    }
+    leave = std::min(leave, far);
+  }
+  if (axis < 0 || enter > leave || enter < 0 || enter > reach) return false;  // enter < 0: inside
+  t = enter;
+  n = btVector3(0, 0, 0);
+  n[axis] = d[axis] > 0 ? -1 : 1;
+  return true;
+}
+
 // What a collider's shape depends on; a change means a new shape.
 struct ShapeKey {
   int kind = 0;  // 1 box, 2 capsule, 3 sphere, 4 mesh
@@ -115,16 +193,24 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<BodyRec>> bodies{1};
   std::vector<std::uint32_t> freeColliders, freeBodies;
 
-  // Touching pairs of the last step, by collider slots (smaller first).
-  std::set<std::pair<std::uint32_t, std::uint32_t>> touching, touchingNow;
+  // Touching pairs of the last step, by collider slots (smaller first), sorted. Sorted vectors
+  // rather than a set: a set made and freed one node per touching pair every step.
+  using Pair = std::pair<std::uint32_t, std::uint32_t>;
+  std::vector<Pair> touching, touchingNow;
   struct RawPoint {
     std::uint32_t a, b;
+    std::uint32_t order;  // in the manifolds, so that sorting keeps each pair's points in order
     bool trigger;
     host::ContactPoint point;  // seen from a
   };
   std::vector<RawPoint> raw;
   std::vector<Report> reports;
   std::vector<host::ContactPoint> points, flipped;
+  // What reportContacts() delivers from, and the receiving object's components while one report
+  // is delivered: handlers may change the originals. Kept here so that no step allocates them.
+  std::vector<Report> delivering;
+  std::vector<host::ContactPoint> deliveringPoints;
+  std::vector<host::Component*> receivers;
 
   ColliderRec* collider(std::uint32_t slot) {
     return slot < colliders.size() ? colliders[slot].get() : nullptr;
@@ -270,11 +356,14 @@ struct PhysicsWorld::Impl {
         if (BodyRec* now = body(owner)) now->shapeDirty = true;
         if (rec->own && rec->own->getBroadphaseHandle())
           world.removeCollisionObject(rec->own.get());
+        // An object that comes back (a pooled one) keeps its shape when nothing it depends on
+        // changed; making it anew cost an allocation every time.
+        const bool sameShape = key == rec->key && rec->shape;
         rec->key = key;
         rec->body = owner;
         rec->active = wanted;
         rec->failed = false;
-        if (wanted) {
+        if (wanted && !sameShape) {
           rec->shape = makeShape(*rec, key);
           if (!rec->shape) {
             rec->active = false;
@@ -320,7 +409,11 @@ struct PhysicsWorld::Impl {
 
   void rebuildShape(std::uint32_t slot, BodyRec& rec) {
     rec.shapeDirty = false;
-    rec.compound = std::make_unique<btCompoundShape>();
+    // Emptied and filled again rather than made anew: a pooled object that comes back into
+    // play rebuilds its body's shape, and a new compound was an allocation each time. A body in
+    // the world is taken out and put back below, so no pair keeps the old children.
+    while (rec.compound->getNumChildShapes() > 0)
+      rec.compound->removeChildShapeByIndex(rec.compound->getNumChildShapes() - 1);
     rec.children.clear();
     const ObjectTable& objects = engine.objects();
     const glm::vec3 bodyPosition = objects.worldPosition(rec.object.index());
@@ -336,6 +429,7 @@ struct PhysicsWorld::Impl {
                                   collider->shape.get());
       rec.children.push_back(c);
     }
+    rec.compound->recalculateLocalAabb();  // adding only ever grows the bounds
     if (rec.body) {
       // The common body — one collider, centred on the body — uses the collider's own shape:
       // box against box then gets Bullet's own box algorithm, which holds stacks steadier
@@ -451,17 +545,21 @@ struct PhysicsWorld::Impl {
       host::Rigidbody& rb = *rec->rigidbody;
       const bool wanted = rb.alive() && rb.enabled() && objectActive(rec->object);
       // The compound may still name shapes of colliders that changed: rebuild before Bullet
-      // looks at it again.
-      if (rec->shapeDirty) rebuildShape(slot, *rec);
-      if (wanted != rec->inWorld) {
-        if (wanted)
-          world.addRigidBody(rec->body.get());
-        else
-          world.removeRigidBody(rec->body.get());
-        rec->inWorld = wanted;
+      // looks at it again. A body that leaves goes first, so that the rebuild does not take it
+      // out and put it back once more.
+      if (!wanted && rec->inWorld) {
+        world.removeRigidBody(rec->body.get());
+        rec->inWorld = false;
       }
+      if (rec->shapeDirty) rebuildShape(slot, *rec);
       if (!wanted) continue;
+      // Settings first, so that a body joining the world joins with its mass, kinematic flag
+      // and broadphase filter right and is not taken out and put back at once.
       applySettings(*rec, step);
+      if (!rec->inWorld) {
+        world.addRigidBody(rec->body.get());
+        rec->inWorld = true;
+      }
 
       // An object moved by game code (or a kinematic body's transform) takes the body along.
       const glm::vec3 position = objects.worldPosition(rec->object.index());
@@ -556,14 +654,15 @@ struct PhysicsWorld::Impl {
           std::swap(ca, cb);
           normal = -normal;
         }
-        raw.push_back(
-            {ca, cb, trigger, {gl(point.getPositionWorldOnB()), normal, point.getDistance()}});
+        raw.push_back({ca, cb, static_cast<std::uint32_t>(raw.size()), trigger,
+                       {gl(point.getPositionWorldOnB()), normal, point.getDistance()}});
       }
     }
     // One manifold may hold several compound children's points, and one pair of colliders may
-    // appear in one manifold only: group the points per pair.
-    std::stable_sort(raw.begin(), raw.end(), [](const RawPoint& x, const RawPoint& y) {
-      return std::tie(x.a, x.b) < std::tie(y.a, y.b);
+    // appear in one manifold only: group the points per pair. (std::stable_sort would allocate
+    // a buffer every step; the order field keeps it stable instead.)
+    std::sort(raw.begin(), raw.end(), [](const RawPoint& x, const RawPoint& y) {
+      return std::tie(x.a, x.b, x.order) < std::tie(y.a, y.b, y.order);
     });
     touchingNow.clear();
     reports.clear();
@@ -574,8 +673,8 @@ struct PhysicsWorld::Impl {
       while (j < raw.size() && raw[j].a == raw[i].a && raw[j].b == raw[i].b)
         points.push_back(raw[j++].point);
       const auto key = std::make_pair(raw[i].a, raw[i].b);
-      touchingNow.insert(key);
-      const bool before = touching.count(key) != 0;
+      touchingNow.push_back(key);  // in order: `raw` is sorted by pair
+      const bool before = std::binary_search(touching.begin(), touching.end(), key);
       // Triggers report an entry only, once per entry.
       if (!raw[i].trigger) {
         reports.push_back(
@@ -629,8 +728,8 @@ struct PhysicsWorld::Impl {
     host::Collider* otherCollider = other->collider;
     // Handlers may remove either side (the records go with them) or add components: walk a
     // copy of the list and use only what was taken above.
-    const std::vector<host::Component*> components = data->components;
-    for (host::Component* c : components) {
+    receivers.assign(data->components.begin(), data->components.end());
+    for (host::Component* c : receivers) {
       if (!engine.takesHooks(*c)) continue;
       const std::uint32_t hooks = host::ComponentAccess::kind(*c)->hooks;
       switch (report.kind) {
@@ -652,8 +751,7 @@ struct PhysicsWorld::Impl {
 
   // A slot that is reused must not inherit its old pairs: the newcomer's contacts start afresh.
   void forgetPairs(std::uint32_t slot) {
-    for (auto it = touching.begin(); it != touching.end();)
-      it = it->first == slot || it->second == slot ? touching.erase(it) : std::next(it);
+    std::erase_if(touching, [slot](const Pair& p) { return p.first == slot || p.second == slot; });
   }
 
   void removeCollider(std::uint32_t slot) {
@@ -749,10 +847,10 @@ void PhysicsWorld::stepWorld(float step) {
 
 void PhysicsWorld::reportContacts() {
   // Delivered from a copy: handlers may remove objects, whose colliders then leave the world.
-  const std::vector<Impl::Report> reports = impl_->reports;
-  const std::vector<host::ContactPoint> points = impl_->points;
-  for (const Impl::Report& report : reports) {
-    const std::span<const host::ContactPoint> seen(points.data() + report.firstPoint,
+  impl_->delivering.assign(impl_->reports.begin(), impl_->reports.end());
+  impl_->deliveringPoints.assign(impl_->points.begin(), impl_->points.end());
+  for (const Impl::Report& report : impl_->delivering) {
+    const std::span<const host::ContactPoint> seen(impl_->deliveringPoints.data() + report.firstPoint,
                                                    report.pointCount);
     impl_->deliver(report, true, seen);
     impl_->deliver(report, false, seen);
@@ -797,7 +895,84 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDista
   };
   const btVector3 from = bt(origin), to = bt(origin + unit * reach);
   Closest callback(from, to);
-  impl_->world.rayTest(from, to, callback);
+  // The world's broadphase finds the shapes whose boxes the ray crosses; spheres, capsules and
+  // boxes are then solved in closed form, meshes and compounds by Bullet.
+  struct Caster : btBroadphaseRayCallback {
+    Closest& closest;
+    btVector3 from, unit;
+    btScalar reach;
+    btTransform fromPose, toPose;
+    Caster(Closest& closest, const btVector3& from, const btVector3& to, const btVector3& unit,
+           btScalar reach)
+        : closest(closest), from(from), unit(unit), reach(reach) {
+      fromPose.setIdentity();
+      fromPose.setOrigin(from);
+      toPose.setIdentity();
+      toPose.setOrigin(to);
+      for (int i = 0; i < 3; ++i) {
+        m_rayDirectionInverse[i] = unit[i] == 0 ? BT_LARGE_FLOAT : 1 / unit[i];
+        m_signs[i] = m_rayDirectionInverse[i] < 0;
+      }
+      m_lambda_max = reach;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+      if (closest.m_closestHitFraction == 0) return false;
+      auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      if (!closest.needsCollision(object->getBroadphaseHandle())) return true;
+      const btCollisionShape* shape = object->getCollisionShape();
+      const btTransform& pose = object->getWorldTransform();
+      if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+        // A body's colliders: few, so each is tried in turn (the child is what was hit).
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        bool solved = true;
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+          solved &= cast(object, compound->getChildShape(i),
+                         pose * compound->getChildTransform(i), i);
+        if (!solved) btCollisionWorld::rayTestSingle(fromPose, toPose, object, shape, pose, closest);
+        return true;
+      }
+      if (!cast(object, shape, pose, -1))
+        btCollisionWorld::rayTestSingle(fromPose, toPose, object, shape, pose, closest);
+      return true;
+    }
+    // False when the shape is not one solved here.
+    bool cast(btCollisionObject* object, const btCollisionShape* shape, const btTransform& pose,
+              int child) {
+      const btVector3 o = pose.invXform(from);
+      const btVector3 d = pose.getBasis().transpose() * unit;
+      btScalar t = 0;
+      btVector3 n;
+      bool hit = false;
+      switch (shape->getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE:
+          hit = raySphere(o, d, static_cast<const btSphereShape*>(shape)->getRadius(), reach, t, n);
+          break;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+          const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+          if (capsule->getUpAxis() != 1) return false;  // ours are always upright
+          hit = rayCapsule(o, d, capsule->getRadius(), capsule->getHalfHeight(), reach, t, n);
+          break;
+        }
+        case BOX_SHAPE_PROXYTYPE:
+          hit = rayBox(o, d, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(),
+                       reach, t, n);
+          break;
+        default:
+          return false;
+      }
+      const btScalar fraction = t / reach;
+      if (hit && fraction < closest.m_closestHitFraction) {
+        closest.m_closestHitFraction = fraction;
+        closest.m_collisionObject = object;
+        closest.m_hitNormalWorld = pose.getBasis() * n;
+        closest.m_hitPointWorld = from + unit * t;
+        closest.childIndex = child;
+      }
+      return true;
+    }
+  };
+  Caster caster(callback, from, to, bt(unit), reach);
+  impl_->world.getBroadphase()->rayTest(from, to, caster);
   if (!callback.hasHit()) return false;
   const btCollisionObject* object = callback.m_collisionObject;
   int child = callback.childIndex;

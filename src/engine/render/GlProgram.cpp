@@ -68,6 +68,28 @@ std::string infoLog(GLuint name, GetValue getValue, GetLog getLog) {
   return log.data();
 }
 
+const char* kOverlayVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;  // screen pixels
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kOverlayFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 oColor;
+void main() { oColor = vColor * texture(uTexture, vUv); }
+)";
+
 GLuint compile(GLenum kind, const char* source, std::string& error) {
   GLuint shader = glCreateShader(kind);
   glShaderSource(shader, 1, &source, nullptr);
@@ -124,6 +146,18 @@ bool SurfaceProgram::build(std::string& error) {
   fogStart = at("uFogStart");
   fogEnd = at("uFogEnd");
   return true;
+}
+
+bool OverlayProgram::build(std::string& error) {
+  program = buildProgram(kOverlayVertex, kOverlayFragment, error);
+  if (!program) return false;
+  screen = glGetUniformLocation(program, "uScreen");
+  texture = glGetUniformLocation(program, "uTexture");
+  return true;
+}
+
+OverlayProgram::~OverlayProgram() {
+  if (program) glDeleteProgram(program);
 }
 
 SurfaceProgram::~SurfaceProgram() {

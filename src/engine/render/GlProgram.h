@@ -34,6 +34,16 @@ struct SurfaceProgram {
   ~SurfaceProgram();
 };
 
+// The overlay's program: screen-pixel rectangles with a texture and a colour.
+struct OverlayProgram {
+  GLuint program = 0;
+  GLint screen = -1;
+  GLint texture = -1;
+
+  bool build(std::string& error);
+  ~OverlayProgram();
+};
+
 // Vertex attribute slots shared by the meshes and the program.
 inline constexpr GLuint kAttribPosition = 0;
 inline constexpr GLuint kAttribNormal = 1;

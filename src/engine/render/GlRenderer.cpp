@@ -69,7 +69,23 @@ void releaseTexture(std::uint32_t name, std::uint32_t context) {
 
 GlRenderer::GlRenderer(Window& window) : window_(window) {
   std::string error;
-  if (!surface_.build(error)) throw std::runtime_error(error);
+  if (!surface_.build(error) || !overlayProgram_.build(error)) throw std::runtime_error(error);
+  glGenVertexArrays(1, &overlayVao_);
+  glGenBuffers(1, &overlayVertices_);
+  glGenBuffers(1, &overlayIndices_);
+  glBindVertexArray(overlayVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, overlayVertices_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex),
+                        reinterpret_cast<void*>(offsetof(OverlayVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex),
+                        reinterpret_cast<void*>(offsetof(OverlayVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex),
+                        reinterpret_cast<void*>(offsetof(OverlayVertex, color)));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, overlayIndices_);
+  glBindVertexArray(0);
   glGenBuffers(1, &instanceBuffer_);
   // A 1 × 1 white texture stands in for "no texture", so one program serves every surface.
   glGenTextures(1, &whiteTexture_);
@@ -94,6 +110,9 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &mesh->indices);
   }
   glDeleteBuffers(1, &instanceBuffer_);
+  glDeleteVertexArrays(1, &overlayVao_);
+  glDeleteBuffers(1, &overlayVertices_);
+  glDeleteBuffers(1, &overlayIndices_);
   glDeleteTextures(1, &whiteTexture_);
   if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
   if (colorBuffer_) glDeleteRenderbuffers(1, &colorBuffer_);
@@ -372,6 +391,7 @@ void GlRenderer::draw(RenderWorld& world) {
       cameras.begin(), cameras.end(),
       [](const host::Camera* a, const host::Camera* b) { return a->depth < b->depth; });
   for (const host::Camera* camera : cameras) drawCamera(world, *camera, size);
+  drawOverlay(world, size);
 
   takeScreenshots();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
@@ -508,6 +528,74 @@ void GlRenderer::drawCamera(RenderWorld& world, const host::Camera& camera, glm:
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::drawOverlay(RenderWorld& world, glm::ivec2 size) {
+  OverlaySource* source = world.overlay();
+  if (!source) return;
+  overlay_.clear();
+  const auto buildStart = std::chrono::steady_clock::now();
+  source->buildOverlay(size, overlay_);
+  if (overlay_.quads.empty()) return;
+  overlayVertexData_.clear();
+  for (const OverlayQuad& q : overlay_.quads) {
+    overlayVertexData_.push_back({q.min, q.uvMin, q.color});
+    overlayVertexData_.push_back({{q.max.x, q.min.y}, {q.uvMax.x, q.uvMin.y}, q.color});
+    overlayVertexData_.push_back({q.max, q.uvMax, q.color});
+    overlayVertexData_.push_back({{q.min.x, q.max.y}, {q.uvMin.x, q.uvMax.y}, q.color});
+  }
+  stats_.prepareSeconds +=
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - buildStart).count();
+
+  glBindVertexArray(overlayVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, overlayVertices_);
+  glBufferData(GL_ARRAY_BUFFER, overlayVertexData_.size() * sizeof(OverlayVertex),
+               overlayVertexData_.data(), GL_STREAM_DRAW);
+  if (overlay_.quads.size() > overlayCapacity_) {
+    // The same two triangles per quad every frame: the index buffer only grows.
+    overlayCapacity_ = std::max<std::size_t>(overlay_.quads.size() * 2, 1024);
+    std::vector<std::uint32_t> indices;
+    indices.reserve(overlayCapacity_ * 6);
+    for (std::uint32_t i = 0; i < overlayCapacity_; ++i)
+      for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(i * 4 + k);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(std::uint32_t), indices.data(),
+                 GL_STATIC_DRAW);
+  }
+  glUseProgram(overlayProgram_.program);
+  glUniform2f(overlayProgram_.screen, float(size.x), float(size.y));
+  glUniform1i(overlayProgram_.texture, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  // Runs of quads with the same texture and clip are one call, in the list's order.
+  std::size_t begin = 0;
+  while (begin < overlay_.quads.size()) {
+    const OverlayQuad& first = overlay_.quads[begin];
+    std::size_t end = begin + 1;
+    while (end < overlay_.quads.size() && overlay_.quads[end].texture == first.texture &&
+           overlay_.quads[end].clip == first.clip)
+      ++end;
+    if (first.texture)
+      textureName(*first.texture);
+    else
+      glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    if (first.clip >= 0 && first.clip < static_cast<int>(overlay_.clips.size())) {
+      const glm::ivec4 c = overlay_.clips[first.clip];
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(c.x, c.y, std::max(c.z, 0), std::max(c.w, 0));
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - begin) * 6), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(begin * 6 * sizeof(std::uint32_t)));
+    ++stats_.drawCalls;
+    begin = end;
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
 }
 
 Image GlRenderer::readFrame() const {

@@ -95,11 +95,21 @@ class GlRenderer : public RenderBackend {
   void prepareFramebuffer(glm::ivec2 size);
   const glm::mat4& renderMatrix(std::uint32_t slot);
   void takeScreenshots();
+  void drawOverlay(RenderWorld& world, glm::ivec2 size);
 
   Window& window_;
   std::uint32_t context_ = 0;  // see textureName
   Engine* engine_ = nullptr;  // the one being drawn
   SurfaceProgram surface_;
+  OverlayProgram overlayProgram_;
+  GLuint overlayVao_ = 0, overlayVertices_ = 0, overlayIndices_ = 0;
+  std::size_t overlayCapacity_ = 0;  // quads
+  OverlayList overlay_;
+  struct OverlayVertex {
+    glm::vec2 position, uv;
+    glm::vec4 color;
+  };
+  std::vector<OverlayVertex> overlayVertexData_;
   bool swapBuffers_ = true;
   Stats stats_;
 

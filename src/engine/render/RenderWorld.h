@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/render/Overlay.h"
 #include "host/Registry.h"
 #include "host/Render.h"
 
@@ -56,6 +57,9 @@ class RenderWorld : public Service {
 
   void setBackend(RenderBackend* backend) { backend_ = backend; }
   RenderBackend* backend() const { return backend_; }
+  // What is drawn over the scene (the widgets), or nullptr.
+  void setOverlay(OverlaySource* overlay) { overlay_ = overlay; }
+  OverlaySource* overlay() const { return overlay_; }
   Engine& engine() { return engine_; }
 
   // Service.
@@ -73,6 +77,7 @@ class RenderWorld : public Service {
   std::vector<host::Ref<host::MeshRenderer>> renderers_;
   std::vector<host::Ref<host::Light>> lights_;
   RenderBackend* backend_ = nullptr;
+  OverlaySource* overlay_ = nullptr;
 };
 
 }  // namespace engine

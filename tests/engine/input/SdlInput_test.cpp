@@ -142,3 +142,67 @@ TEST(SdlInput, EveryKeyboardKeyHasExactlyOneScancode) {
 }
 
 }  // namespace
+
+namespace {
+
+SDL_Event fingerEvent(Uint32 type, SDL_FingerID id, float x, float y) {
+  SDL_Event event{};
+  event.type = type;
+  event.tfinger.type = type;
+  event.tfinger.fingerId = id;
+  event.tfinger.x = x;
+  event.tfinger.y = y;
+  return event;
+}
+
+void stepSized(Input& input, std::initializer_list<SDL_Event> events) {
+  input.beginFrame();
+  for (const SDL_Event& event : events) engine::feedSdlEvent(event, input, kWindowHeight, 640);
+  input.latch();
+}
+
+TEST(SdlInput, TouchesArriveInPixelsFromTheBottomWithTheirOwnIds) {
+  Input input;
+  // SDL's shares from the top-left become pixels from the bottom-left; the mouse events SDL
+  // makes up from the same touch are dropped.
+  SDL_Event fromTouch = buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 320, 120);
+  fromTouch.button.which = SDL_TOUCH_MOUSEID;
+  stepSized(input, {fingerEvent(SDL_FINGERDOWN, 11, 0.5f, 0.25f), fromTouch});
+  ASSERT_EQ(input.touches().size(), 1u);
+  EXPECT_EQ(input.touches()[0].id, 11);
+  EXPECT_EQ(input.touches()[0].position, glm::vec2(320, 360));
+  EXPECT_TRUE(input.touches()[0].began);
+  EXPECT_FALSE(input.keyHeld(Key::Mouse0));
+
+  stepSized(input, {fingerEvent(SDL_FINGERMOTION, 11, 0.75f, 0.25f),
+                    fingerEvent(SDL_FINGERDOWN, 12, 0.0f, 1.0f)});
+  ASSERT_EQ(input.touches().size(), 2u);
+  EXPECT_FALSE(input.touches()[0].began);
+  EXPECT_EQ(input.touches()[0].delta, glm::vec2(160, 0));
+  EXPECT_TRUE(input.touches()[1].began);
+
+  // Lifted: seen once more with `ended`, then gone. A tap inside one frame is still seen.
+  stepSized(input, {fingerEvent(SDL_FINGERUP, 11, 0.75f, 0.25f),
+                    fingerEvent(SDL_FINGERDOWN, 13, 0.1f, 0.1f),
+                    fingerEvent(SDL_FINGERUP, 13, 0.1f, 0.1f)});
+  ASSERT_EQ(input.touches().size(), 3u);
+  EXPECT_TRUE(input.touches()[0].ended);
+  EXPECT_TRUE(input.touches()[2].began && input.touches()[2].ended);
+  stepSized(input, {});
+  ASSERT_EQ(input.touches().size(), 1u);
+  EXPECT_EQ(input.touches()[0].id, 12);
+}
+
+TEST(SdlInput, TheWheelCountsStepsForOneFrame) {
+  Input input;
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.preciseY = 1.5f;
+  wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  stepSized(input, {wheel, wheel});
+  EXPECT_FLOAT_EQ(input.wheel(), 3.0f);
+  stepSized(input, {});
+  EXPECT_FLOAT_EQ(input.wheel(), 0.0f);
+}
+
+}  // namespace

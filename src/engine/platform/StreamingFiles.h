@@ -1,0 +1,28 @@
+// Reading one file of the streaming-assets folder for a file request. The requested path is
+// taken relative to the folder unless it is absolute, then resolved the way the system would
+// open it — every ".", ".." and symbolic link followed — and only a file that still lies inside
+// the folder is read. The folder is compared component by component, so a neighbour such as
+// "streaming-old" is outside too.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::streaming {
+
+// The streaming-assets folder of an assets folder: absolute, normalised, no trailing separator.
+std::filesystem::path folderOf(const std::filesystem::path& assetsFolder);
+
+// Reads `requested` inside `folder` into `bytes`, at most `maxBytes` of them. False with the
+// reason in `error` (and `bytes` empty) when the path is empty or leads out of the folder, the
+// file is missing, is no regular file, is larger than `maxBytes` or cannot be read. The reason
+// reads on from the path: "lies outside the streaming folder /…", "is not in the streaming
+// folder".
+bool readInside(const std::filesystem::path& folder, std::string_view requested,
+                std::size_t maxBytes, std::vector<std::uint8_t>& bytes, std::string& error);
+
+}  // namespace engine::streaming

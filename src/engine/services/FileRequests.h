@@ -1,0 +1,44 @@
+// The service behind host::files::request. A request made in one frame is read in the input
+// step of the next (requests made before the first frame, in the first), so it never completes
+// in the call that made it and a routine waiting for it resumes in that same later frame.
+// Reading happens right there on the frame's thread, whole files at a time up to
+// host::files::kMaxRequestBytes. It is a service, not part of platform/, because it needs the
+// frame; the path rules are engine::streaming's.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "host/Files.h"
+
+namespace engine {
+
+class FileRequests : public Service {
+ public:
+  explicit FileRequests(Engine& engine);
+  // Requests still pending fail ("the engine stopped"), so that nobody waits for them forever.
+  ~FileRequests() override;
+
+  // The running engine's file service, or nullptr.
+  static FileRequests* find(Engine& engine);
+
+  std::shared_ptr<host::files::FileRequest> request(std::string_view path);
+  std::size_t pending() const { return pending_.size(); }
+
+  void afterInput() override;
+
+ private:
+  struct Pending {
+    std::weak_ptr<host::files::FileRequest> request;  // nobody holding it: dropped unread
+    long frame;                                       // the frame it was made in
+  };
+  Engine& engine_;
+  std::filesystem::path folder_;
+  std::vector<Pending> pending_;
+  std::vector<Pending> due_;  // reused each frame
+};
+
+}  // namespace engine

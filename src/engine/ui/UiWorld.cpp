@@ -1,0 +1,587 @@
+#include "engine/ui/UiWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/input/Input.h"
+#include "engine/input/NameTable.h"
+#include "engine/render/Display.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/TextureData.h"
+#include "engine/ui/Font.h"
+
+namespace engine {
+
+namespace {
+
+UiWorld* gCurrent = nullptr;
+
+constexpr int kMousePointer = -1;
+constexpr float kOptionHeightShare = 1.0f;  // an open dropdown's rows are as tall as it is
+
+bool contains(glm::vec4 rect, glm::vec2 p) {
+  return p.x >= rect.x && p.y >= rect.y && p.x < rect.x + rect.z && p.y < rect.y + rect.w;
+}
+
+glm::ivec4 pixelRect(glm::vec4 r) {
+  const glm::ivec2 min(std::floor(r.x), std::floor(r.y));
+  const glm::ivec2 max(std::ceil(r.x + r.z), std::ceil(r.y + r.w));
+  return {min.x, min.y, std::max(0, max.x - min.x), std::max(0, max.y - min.y)};
+}
+
+glm::ivec4 intersect(glm::ivec4 a, glm::ivec4 b) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.z, b.x + b.z), y1 = std::min(a.y + a.w, b.y + b.w);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+template <class T>
+T* resolve(host::ComponentHandle handle) {
+  return dynamic_cast<T*>(host::detail::resolveComponent(handle));
+}
+
+host::ComponentHandle handleOf(const host::Component* c) {
+  return c ? host::ComponentAccess::handle(*c) : host::ComponentHandle{};
+}
+
+bool sameHandle(host::ComponentHandle a, host::ComponentHandle b) {
+  return a.generation != 0 && a.slot == b.slot && a.generation == b.generation;
+}
+
+// The graphic a selectable tints: its own target, or the Image on its object.
+host::Graphic* targetOf(const host::Selectable& s) {
+  if (host::Graphic* g = s.targetGraphic.get()) return g;
+  return s.object().findComponent<host::Image>();
+}
+
+}  // namespace
+
+UiWorld::UiWorld(Engine& engine) : engine_(engine) {
+  gCurrent = this;
+  if (auto* render = RenderWorld::current()) render->setOverlay(this);
+}
+
+UiWorld::~UiWorld() {
+  if (auto* render = RenderWorld::current(); render && render->overlay() == this)
+    render->setOverlay(nullptr);
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+UiWorld* UiWorld::current() { return gCurrent; }
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+glm::vec2 UiWorld::parentSize(const host::RectTransform& rect) {
+  if (const host::Object parent = rect.object().parent())
+    if (const auto* p = parent.findComponent<host::RectTransform>())
+      return glm::vec2(p->layoutRect.z, p->layoutRect.w);
+  return glm::vec2(Display::current().drawableSize());
+}
+
+float UiWorld::scaleOf(std::uint32_t slot) const {
+  if (slot < entryOfSlot_.size() && entryOfSlot_[slot] >= 0)
+    return order_[entries_[entryOfSlot_[slot]].canvas].scale;
+  return 1.0f;
+}
+
+void UiWorld::layout() {
+  screen_ = Display::current().drawableSize();
+  layoutFrame_ = engine_.clock().frame;
+  entries_.clear();
+  clips_.clear();
+  order_.clear();
+  ObjectTable& objects = engine_.objects();
+  entryOfSlot_.assign(objects.slotCount(), -1);
+
+  for (const auto& ref : canvases_) {
+    if (ref) order_.push_back({ref.get(), 1.0f, 0, 0});
+  }
+  std::erase_if(canvases_, [](const auto& ref) { return !ref; });
+  // Canvases draw in sorting order (then in the order they were made); a canvas inside
+  // another canvas's tree is drawn as part of that tree.
+  std::stable_sort(order_.begin(), order_.end(), [](const CanvasInfo& a, const CanvasInfo& b) {
+    return a.canvas->sortingOrder < b.canvas->sortingOrder;
+  });
+  for (std::size_t i = 0; i < order_.size(); ++i) {
+    CanvasInfo& info = order_[i];
+    host::Canvas& canvas = *info.canvas;
+    const ObjectData* data = objects.find(canvas.object());
+    if (!data || !data->activeInHierarchy || data->realm != Realm::Scene || !canvas.enabled())
+      continue;
+    bool nested = false;
+    for (std::uint32_t p = data->parent; p != kNoSlot; p = objects.slot(p).parent)
+      for (host::Component* c : objects.slot(p).components)
+        nested |= c->alive() && dynamic_cast<host::Canvas*>(c) != nullptr;
+    if (nested) continue;
+    const auto* scaler = canvas.object().findComponent<host::CanvasScaler>();
+    info.scale = scaler ? scaler->factorFor(glm::vec2(screen_)) : 1.0f;
+    info.first = entries_.size();
+    const glm::vec2 size = glm::vec2(screen_) / info.scale;
+    layoutTree(canvas.object().index(), {0, 0, size.x, size.y}, info.scale, -1,
+               static_cast<int>(i));
+    info.end = entries_.size();
+  }
+}
+
+void UiWorld::layoutTree(std::uint32_t slot, glm::vec4 parent, float scale, int clip,
+                         int canvas) {
+  const ObjectData& data = engine_.objects().slot(slot);
+  if (!data.alive || !data.activeSelf) return;
+  host::RectTransform* rect = nullptr;
+  for (host::Component* c : data.components)
+    if (auto* r = dynamic_cast<host::RectTransform*>(c); r && r->alive()) rect = r;
+
+  glm::vec4 own = parent;
+  if (rect) {
+    // The canvas itself covers the screen; every widget below it is placed in its parent.
+    if (slot != order_[canvas].canvas->object().index()) {
+      const glm::vec2 pMin(parent.x, parent.y), pSize(parent.z, parent.w);
+      const glm::vec2 aMin = pMin + rect->anchorMin * pSize;
+      const glm::vec2 aMax = pMin + rect->anchorMax * pSize;
+      const glm::vec2 size = (aMax - aMin) + rect->sizeDelta;
+      const glm::vec2 reference = aMin + (aMax - aMin) * rect->pivot;
+      const glm::vec2 min = reference + glm::vec2(data.localPosition) - rect->pivot * size;
+      own = {min.x, min.y, size.x, size.y};
+    }
+    rect->layoutRect = own;
+    rect->layoutScreenRect = own * scale;
+    entryOfSlot_[slot] = static_cast<int>(entries_.size());
+    entries_.push_back({slot, rect, clip, canvas});
+
+    // Widgets whose look follows their state, settled before their parts are placed.
+    for (host::Component* c : data.components) {
+      if (!c->alive()) continue;
+      if (auto* slider = dynamic_cast<host::Slider*>(c)) {
+        slider->setValueWithoutNotify(slider->value());
+        const float share = slider->normalizedValue();
+        if (host::RectTransform* fill = slider->fillRect.get()) {
+          fill->anchorMin.x = 0.0f;
+          fill->anchorMax.x = share;
+        }
+        if (host::RectTransform* handle = slider->handleRect.get())
+          handle->anchorMin.x = handle->anchorMax.x = share;
+      } else if (auto* toggle = dynamic_cast<host::Toggle*>(c)) {
+        if (host::Graphic* check = toggle->graphic.get()) check->setEnabled(toggle->isOn());
+      } else if (auto* dropdown = dynamic_cast<host::Dropdown*>(c)) {
+        dropdown->setValueWithoutNotify(dropdown->value());
+        if (host::Label* caption = dropdown->captionText.get())
+          caption->text = dropdown->options.empty() ? "" : dropdown->options[dropdown->value()];
+      } else if (auto* scroll = dynamic_cast<host::ScrollRect*>(c); scroll && scroll->enabled()) {
+        const glm::ivec4 area = pixelRect(own * scale);
+        clips_.push_back(clip >= 0 ? intersect(clips_[clip], area) : area);
+        clip = static_cast<int>(clips_.size()) - 1;
+      }
+    }
+  }
+  for (std::uint32_t child : data.children) layoutTree(child, own, scale, clip, canvas);
+}
+
+void UiWorld::lateFrame() { layout(); }
+
+// ---------------------------------------------------------------------------------------------
+// Pointers
+
+bool UiWorld::inClip(const Entry& entry, glm::vec2 point) const {
+  if (entry.clip < 0) return true;
+  const glm::ivec4 c = clips_[entry.clip];
+  return contains(glm::vec4(c), point);
+}
+
+const UiWorld::Entry* UiWorld::hit(glm::vec2 point) const {
+  // The topmost canvas first, and in it the widget drawn last.
+  for (auto info = order_.rbegin(); info != order_.rend(); ++info) {
+    for (std::size_t i = info->end; i-- > info->first;) {
+      const Entry& entry = entries_[i];
+      if (!contains(entry.rect->layoutScreenRect, point) || !inClip(entry, point)) continue;
+      for (host::Component* c : engine_.objects().slot(entry.slot).components) {
+        auto* graphic = dynamic_cast<host::Graphic*>(c);
+        if (graphic && graphic->alive() && graphic->enabled() && graphic->raycastTarget)
+          return &entry;
+      }
+    }
+  }
+  return nullptr;
+}
+
+template <class T>
+T* UiWorld::upChain(std::uint32_t slot) const {
+  const ObjectTable& objects = engine_.objects();
+  for (std::uint32_t s = slot; s != kNoSlot; s = objects.slot(s).parent) {
+    for (host::Component* c : objects.slot(s).components)
+      if (auto* t = dynamic_cast<T*>(c); t && c->alive() && c->enabled()) return t;
+    for (host::Component* c : objects.slot(s).components)
+      if (dynamic_cast<host::Canvas*>(c)) return nullptr;  // events stay inside their canvas
+  }
+  return nullptr;
+}
+
+void UiWorld::afterInput() {
+  if (layoutFrame_ < 0) layout();
+  Input& input = engine_.input();
+  const glm::vec2 mouse = input.pointerPosition();
+  // The mouse hovers over what it would press.
+  hovered_ = {};
+  if (const Entry* e = hit(mouse))
+    hovered_ = handleOf(upChain<host::Selectable>(e->slot));
+
+  if (input.keyPressed(host::Key::Mouse0)) pointerDown(kMousePointer, mouse);
+  for (const Input::Touch& t : input.touches())
+    if (t.began) pointerDown(t.id, t.position);
+  if (input.keyHeld(host::Key::Mouse0)) pointerMoved(kMousePointer, mouse);
+  for (const Input::Touch& t : input.touches())
+    if (!t.began && !t.ended) pointerMoved(t.id, t.position);
+  if (input.keyReleased(host::Key::Mouse0)) pointerUp(kMousePointer, mouse);
+  for (const Input::Touch& t : input.touches())
+    if (t.ended) pointerUp(t.id, t.position);
+  if (input.wheel() != 0.0f) wheel(mouse, input.wheel());
+}
+
+void UiWorld::pointerDown(int pointer, glm::vec2 position) {
+  std::erase_if(presses_, [&](const Press& p) { return p.pointer == pointer; });
+  if (dropdownClick(position)) return;
+  const Entry* entry = hit(position);
+  if (!entry) return;
+  Press press{pointer, {}, {}, {}, {}, position};
+  const host::PointerEvent event{pointer, position};
+  if (auto* handler = upChain<host::PointerHandler>(entry->slot)) {
+    auto* component = dynamic_cast<host::Component*>(handler);
+    press.handler = handleOf(component);
+    engine_.contain(*component, "onPointerDown", [&] { handler->onPointerDown(event); });
+  }
+  if (auto* s = upChain<host::Selectable>(entry->slot); s && s->interactable) {
+    press.selectable = handleOf(s);
+    if (auto* slider = dynamic_cast<host::Slider*>(s)) dragSlider(*slider, position);
+  }
+  if (auto* scroll = upChain<host::ScrollRect>(entry->slot)) press.scroll = handleOf(scroll);
+  NameTable& names = NameTable::instance();
+  if (auto* stick = upChain<host::OnScreenStick>(entry->slot)) {
+    press.control = handleOf(stick);
+    press.names[0] = names.resolve(stick->horizontalName);
+    press.names[1] = names.resolve(stick->verticalName);
+    press.feeds = Press::Feeds::Axes;
+    driveStick(*stick, press, position);
+  } else if (auto* button = upChain<host::OnScreenButton>(entry->slot)) {
+    press.control = handleOf(button);
+    press.names[0] = names.resolve(button->inputName);
+    press.feeds = Press::Feeds::Button;
+    engine_.input().hold(press.names[0], InputSource::Controls);
+  }
+  presses_.push_back(press);
+}
+
+void UiWorld::pointerMoved(int pointer, glm::vec2 position) {
+  for (Press& press : presses_) {
+    if (press.pointer != pointer) continue;
+    if (auto* slider = resolve<host::Slider>(press.selectable)) dragSlider(*slider, position);
+    if (auto* scroll = resolve<host::ScrollRect>(press.scroll); scroll && position != press.last)
+      scrollBy(*scroll, (position - press.last) / scaleOf(scroll->object().index()));
+    if (auto* stick = resolve<host::OnScreenStick>(press.control))
+      driveStick(*stick, press, position);
+    press.last = position;
+  }
+}
+
+void UiWorld::pointerUp(int pointer, glm::vec2 position) {
+  const auto found = std::find_if(presses_.begin(), presses_.end(),
+                                  [&](const Press& p) { return p.pointer == pointer; });
+  if (found == presses_.end()) return;
+  const Press press = *found;
+  presses_.erase(found);
+  const host::PointerEvent event{pointer, position};
+  if (auto* component = host::detail::resolveComponent(press.handler))
+    if (auto* handler = dynamic_cast<host::PointerHandler*>(component))
+      engine_.contain(*component, "onPointerUp", [&] { handler->onPointerUp(event); });
+  Input& input = engine_.input();
+  if (press.feeds == Press::Feeds::Axes) {
+    input.setAxis(press.names[0], 0.0f, InputSource::Controls);
+    input.setAxis(press.names[1], 0.0f, InputSource::Controls);
+  } else if (press.feeds == Press::Feeds::Button) {
+    input.release(press.names[0], InputSource::Controls);
+  }
+  // A click is a press and a release on the same widget.
+  auto* pressed = resolve<host::Selectable>(press.selectable);
+  if (!pressed || !pressed->interactable) return;
+  const Entry* entry = hit(position);
+  if (!entry || upChain<host::Selectable>(entry->slot) != pressed) return;
+  if (auto* button = dynamic_cast<host::Button*>(pressed)) {
+    button->click();
+  } else if (auto* toggle = dynamic_cast<host::Toggle*>(pressed)) {
+    toggle->setIsOn(!toggle->isOn());
+  } else if (auto* dropdown = dynamic_cast<host::Dropdown*>(pressed)) {
+    dropdown->setExpanded(!dropdown->expanded());
+    openDropdown_ = dropdown->expanded() ? handleOf(dropdown) : host::ComponentHandle{};
+  }
+}
+
+void UiWorld::dragSlider(host::Slider& slider, glm::vec2 position) {
+  const glm::vec4 r = slider.object().component<host::RectTransform>().layoutScreenRect;
+  if (r.z <= 0) return;
+  const float share = std::clamp((position.x - r.x) / r.z, 0.0f, 1.0f);
+  slider.setValue(slider.minValue + share * (slider.maxValue - slider.minValue));
+}
+
+void UiWorld::scrollBy(host::ScrollRect& scroll, glm::vec2 delta) {
+  host::RectTransform* content = scroll.content.get();
+  if (!content) return;
+  if (!scroll.horizontal) delta.x = 0;
+  if (!scroll.vertical) delta.y = 0;
+  const glm::vec4 view = scroll.object().component<host::RectTransform>().layoutRect;
+  const glm::vec4 area = content->layoutRect;
+  // The content moves with the pointer but never uncovers the view: its edges stay outside.
+  glm::vec2 low(view.x + view.z - (area.x + area.z), view.y + view.w - (area.y + area.w));
+  glm::vec2 high(view.x - area.x, view.y - area.y);
+  for (int axis = 0; axis < 2; ++axis) {
+    if (area[axis + 2] <= view[axis + 2]) {
+      delta[axis] = 0;  // content smaller than the view does not scroll
+      continue;
+    }
+    delta[axis] = std::clamp(delta[axis], low[axis], high[axis]);
+  }
+  content->setAnchoredPosition(content->anchoredPosition() + delta);
+  layout();  // later presses in this input step see where it went
+}
+
+void UiWorld::wheel(glm::vec2 position, float steps) {
+  const Entry* entry = hit(position);
+  if (!entry) return;
+  if (auto* scroll = upChain<host::ScrollRect>(entry->slot)) {
+    // The wheel scrolls vertically, or sideways in a view that only scrolls sideways; wheel up
+    // shows what is above, so the content moves down.
+    const float amount = -steps * scroll->scrollSensitivity;
+    scrollBy(*scroll, scroll->vertical ? glm::vec2(0, amount) : glm::vec2(-amount, 0));
+  }
+}
+
+void UiWorld::driveStick(const host::OnScreenStick& stick, const Press& press,
+                         glm::vec2 position) {
+  const glm::vec4 r = stick.object().component<host::RectTransform>().layoutScreenRect;
+  const float scale = scaleOf(stick.object().index());
+  const glm::vec2 centre(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
+  glm::vec2 offset = (position - centre) / scale / std::max(stick.movementRange, 1e-3f);
+  if (glm::length(offset) > 1.0f) offset = glm::normalize(offset);
+  Input& input = engine_.input();
+  input.setAxis(press.names[0], offset.x, InputSource::Controls);
+  input.setAxis(press.names[1], offset.y, InputSource::Controls);
+}
+
+glm::vec4 UiWorld::optionRect(const host::Dropdown& dropdown, int index) const {
+  const glm::vec4 r = dropdown.object().component<host::RectTransform>().layoutScreenRect;
+  const float h = r.w * kOptionHeightShare;
+  return {r.x, r.y - h * static_cast<float>(index + 1), r.z, h};
+}
+
+bool UiWorld::dropdownClick(glm::vec2 position) {
+  auto* dropdown = resolve<host::Dropdown>(openDropdown_);
+  if (!dropdown) return false;
+  // An open list takes the next press: on an option it chooses it, anywhere else it closes.
+  for (int i = 0; i < static_cast<int>(dropdown->options.size()); ++i)
+    if (contains(optionRect(*dropdown, i), position)) {
+      dropdown->setExpanded(false);
+      openDropdown_ = {};
+      dropdown->setValue(i);
+      return true;
+    }
+  dropdown->setExpanded(false);
+  openDropdown_ = {};
+  const glm::vec4 own = dropdown->object().component<host::RectTransform>().layoutScreenRect;
+  return contains(own, position);  // a press on the caption only closes the list
+}
+
+bool UiWorld::click(host::Object object) {
+  const ObjectData* data = engine_.objects().find(object);
+  if (!data || !data->activeInHierarchy) return false;
+  auto* selectable = object.findComponent<host::Selectable>();
+  if (!selectable || !selectable->enabled()) return false;
+  if (layoutFrame_ < 0) layout();
+  const glm::vec4 r = object.component<host::RectTransform>().layoutScreenRect;
+  const glm::vec2 middle(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
+  const Entry* entry = hit(middle);
+  if (entry && upChain<host::Selectable>(entry->slot) == selectable) {
+    // A real pointer's way: what covers the widget would take the press instead.
+    pointerDown(kMousePointer, middle);
+    pointerUp(kMousePointer, middle);
+    return true;
+  }
+  // Off screen or covered: the runner still presses it, as a player reaching it would.
+  if (!selectable->interactable) return true;
+  if (auto* button = dynamic_cast<host::Button*>(selectable))
+    button->click();
+  else if (auto* toggle = dynamic_cast<host::Toggle*>(selectable))
+    toggle->setIsOn(!toggle->isOn());
+  else if (auto* dropdown = dynamic_cast<host::Dropdown*>(selectable))
+    dropdown->setExpanded(!dropdown->expanded());
+  return true;
+}
+
+bool UiWorld::scriptSlider(host::Object object, float value) {
+  const ObjectData* data = engine_.objects().find(object);
+  if (!data || !data->activeInHierarchy) return false;
+  auto* slider = object.findComponent<host::Slider>();
+  if (!slider || !slider->enabled()) return false;
+  if (slider->interactable) slider->setValue(value);
+  return true;
+}
+
+void UiWorld::describe(host::Object object, nlohmann::json& entry) {
+  if (const auto* label = object.findComponent<host::Label>()) entry["text"] = label->text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+host::Color UiWorld::tint(const host::Graphic& graphic) const {
+  // A selectable whose target this graphic is tints it by its state.
+  for (host::Component* c : graphic.object().components()) {
+    auto* s = dynamic_cast<host::Selectable*>(c);
+    if (!s || !s->alive() || targetOf(*s) != &graphic) continue;
+    if (!s->interactable) return graphic.color * s->colors.disabledColor;
+    const host::ComponentHandle h = handleOf(s);
+    for (const Press& p : presses_)
+      if (sameHandle(p.selectable, h)) return graphic.color * s->colors.pressedColor;
+    if (sameHandle(hovered_, h)) return graphic.color * s->colors.highlightedColor;
+    return graphic.color * s->colors.normalColor;
+  }
+  return graphic.color;
+}
+
+void UiWorld::drawImage(const host::Image& image, const Entry& entry, OverlayList& out) {
+  auto& mutableImage = const_cast<host::Image&>(image);
+  if (!image.picture && image.source) mutableImage.picture = host::Picture::whole(
+                                          host::textures::load(image.source));
+  glm::vec4 r = entry.rect->layoutScreenRect;
+  if (r.z <= 0 || r.w <= 0) return;
+  OverlayQuad q;
+  q.color = tint(image);
+  q.clip = entry.clip;
+  glm::vec2 uvMin(0.0f), uvMax(1.0f);
+  if (const host::Picture& p = image.picture) {
+    const float w = static_cast<float>(p.texture.width()), h = static_cast<float>(p.texture.height());
+    q.texture = p.texture.data();
+    uvMin = {p.rect.x / w, p.rect.y / h};
+    uvMax = {(p.rect.x + p.rect.z) / w, (p.rect.y + p.rect.w) / h};
+    if (image.preserveAspect && p.rect.z > 0 && p.rect.w > 0) {
+      const float aspect = p.rect.z / p.rect.w;
+      const float width = std::min(r.z, r.w * aspect), height = width / aspect;
+      r = {r.x + (r.z - width) * 0.5f, r.y + (r.w - height) * 0.5f, width, height};
+    }
+  }
+  // Filled from the left: only that share of the picture shows, unstretched.
+  const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
+  if (fill <= 0.0f) return;
+  q.min = {r.x, r.y};
+  q.max = {r.x + r.z * fill, r.y + r.w};
+  q.uvMin = uvMin;
+  q.uvMax = {uvMin.x + (uvMax.x - uvMin.x) * fill, uvMax.y};
+  out.quads.push_back(q);
+}
+
+void UiWorld::drawText(const std::string& text, const TextStyle& style, glm::vec4 screenRect,
+                       float scale, int clip, OverlayList& out, LabelCache& cache) {
+  const glm::vec2 size(screenRect.z / scale, screenRect.w / scale);
+  const bool same = cache.atlasEpoch == Font::atlasEpoch() && cache.text == text &&
+                    cache.size == size && cache.scale == scale &&
+                    cache.style.fontSize == style.fontSize &&
+                    cache.style.alignment == style.alignment && cache.style.color == style.color &&
+                    cache.style.bold == style.bold && cache.style.wrap == style.wrap;
+  if (!same) {
+    cache.text = text;
+    cache.style = style;
+    cache.size = size;
+    cache.scale = scale;
+    layoutText(text, style, size, scale, cache.quads);
+    cache.atlasEpoch = Font::atlasEpoch();
+  }
+  Font& font = style.bold ? Font::bold() : Font::regular();
+  if (!font.ok()) return;
+  host::TextureData* atlas = font.atlas().data();
+  for (const GlyphQuad& g : cache.quads) {
+    OverlayQuad q;
+    q.min = glm::vec2(screenRect.x, screenRect.y) + g.min * scale;
+    q.max = glm::vec2(screenRect.x, screenRect.y) + g.max * scale;
+    q.uvMin = g.uvMin;
+    q.uvMax = g.uvMax;
+    q.color = g.color;
+    q.texture = atlas;
+    q.clip = clip;
+    out.quads.push_back(q);
+  }
+}
+
+void UiWorld::drawLabel(const host::Label& label, const Entry& entry, OverlayList& out) {
+  if (label.text.empty()) return;
+  const host::ComponentHandle h = handleOf(&label);
+  LabelCache& cache = labelCache_[h.slot];
+  if (cache.generation != h.generation) cache = LabelCache{h.generation};
+  TextStyle style;
+  style.fontSize = label.fontSize;
+  style.alignment = label.alignment;
+  style.color = tint(label);
+  style.bold = label.bold;
+  style.wrap = label.wrap;
+  drawText(label.text, style, entry.rect->layoutScreenRect, order_[entry.canvas].scale,
+           entry.clip, out, cache);
+}
+
+void UiWorld::drawDropdownList(const host::Dropdown& dropdown, const Entry& entry,
+                               OverlayList& out) {
+  const host::Label* caption = dropdown.captionText.get();
+  const float scale = order_[entry.canvas].scale;
+  if (optionCache_.size() < dropdown.options.size()) optionCache_.resize(dropdown.options.size());
+  for (std::size_t i = 0; i < dropdown.options.size(); ++i) {
+    const glm::vec4 r = optionRect(dropdown, static_cast<int>(i));
+    OverlayQuad back;
+    back.min = {r.x, r.y};
+    back.max = {r.x + r.z, r.y + r.w};
+    back.color = static_cast<int>(i) == dropdown.value() ? glm::vec4(0.85f, 0.88f, 0.95f, 1.0f)
+                                                         : glm::vec4(1.0f);
+    out.quads.push_back(back);
+    TextStyle style;
+    style.fontSize = caption ? caption->fontSize : r.w / scale * 0.6f;
+    style.alignment = host::TextAlignment::Left;
+    style.color = caption ? caption->color : glm::vec4(0, 0, 0, 1);
+    const float inset = 8.0f * scale;
+    drawText(dropdown.options[i], style, {r.x + inset, r.y, r.z - 2 * inset, r.w}, scale, -1, out,
+             optionCache_[i]);
+  }
+}
+
+void UiWorld::buildOverlay(glm::ivec2 screen, OverlayList& out) {
+  if (screen != screen_ || layoutFrame_ != engine_.clock().frame) layout();
+  const std::uint64_t epoch = Font::atlasEpoch();
+  buildQuads(out);
+  // A label that made the glyph atlas grow moved the glyphs of those drawn before it: once
+  // more, with every label laid out afresh, and the frame is right.
+  if (Font::atlasEpoch() != epoch) {
+    out.clear();
+    buildQuads(out);
+  }
+}
+
+void UiWorld::buildQuads(OverlayList& out) {
+  out.clips = clips_;
+  const host::Dropdown* open = nullptr;
+  const Entry* openEntry = nullptr;
+  for (const CanvasInfo& info : order_) {
+    for (std::size_t i = info.first; i < info.end; ++i) {
+      const Entry& entry = entries_[i];
+      const ObjectData& data = engine_.objects().slot(entry.slot);
+      if (!data.activeInHierarchy) continue;
+      for (host::Component* c : data.components) {
+        if (!c->alive() || !c->enabled()) continue;
+        if (auto* image = dynamic_cast<host::Image*>(c))
+          drawImage(*image, entry, out);
+        else if (auto* label = dynamic_cast<host::Label*>(c))
+          drawLabel(*label, entry, out);
+        else if (auto* dropdown = dynamic_cast<host::Dropdown*>(c); dropdown && dropdown->expanded())
+          open = dropdown, openEntry = &entry;
+      }
+    }
+  }
+  // An open list is drawn over everything.
+  if (open) drawDropdownList(*open, *openEntry, out);
+}
+
+}  // namespace engine

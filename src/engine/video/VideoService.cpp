@@ -1,0 +1,54 @@
+#include "engine/video/VideoService.h"
+
+#include "engine/video/VideoPlayback.h"
+
+namespace engine {
+namespace {
+VideoService* gCurrent = nullptr;
+}  // namespace
+
+void registerVideoKinds(host::Registry& registry) {
+  registry.component<host::VideoPlayer>("VideoPlayer");
+}
+
+VideoService::VideoService(Engine& engine) : engine_(engine) { gCurrent = this; }
+
+VideoService::~VideoService() {
+  if (gCurrent == this) gCurrent = nullptr;
+  // The players outlive the services; their sound goes now, while the audio service that made
+  // the OpenAL context may still have it current.
+  for (const auto& ref : players()) ref->playback().sound.reset();
+}
+
+VideoService* VideoService::current() { return gCurrent; }
+
+const std::vector<host::Ref<host::VideoPlayer>>& VideoService::players() {
+  std::erase_if(players_, [](const host::Ref<host::VideoPlayer>& r) { return !r; });
+  return players_;
+}
+
+bool VideoService::shows(const host::VideoPlayer& player) const {
+  if (!player.alive() || !player.enabled()) return false;
+  const ObjectData* data = engine_.objects().find(player.object());
+  return data && data->activeInHierarchy && data->realm == Realm::Scene;
+}
+
+void VideoService::lateFrame() {
+  snapshot_.clear();
+  for (const auto& ref : players()) snapshot_.push_back(ref.get());
+  const double delta = engine_.clock().realDelta;
+  for (host::VideoPlayer* player : snapshot_) {
+    if (!player->alive()) continue;
+    const bool shown = shows(*player);
+    engine_.contain(*player, "video", [&] {
+      player->playback().advance(delta, shown, player->loop);
+      if (host::Image* image = player->targetImage.get()) {
+        const host::Texture frames = player->texture();
+        if (frames && image->picture.texture != frames)
+          image->picture = host::Picture::whole(frames);
+      }
+    });
+  }
+}
+
+}  // namespace engine
