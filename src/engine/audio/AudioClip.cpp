@@ -11,6 +11,7 @@
 
 #include "engine/audio/ClipData.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/FileBytes.h"
 #include "engine/platform/Paths.h"
 #include "host/Audio.h"
 #include "host/Log.h"
@@ -33,26 +34,6 @@ std::uint64_t nextSerial() {
   return ++serial;
 }
 
-bool readFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
-              std::string& error) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    error = "no such file";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
-  if (size >= 0) {
-    bytes.resize(std::size_t(size));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-  }
-  if (size < 0 || !in) {
-    error = "cannot read the file";
-    return false;
-  }
-  return true;
-}
 
 bool insideAssets(const std::string& path) {
   const std::filesystem::path relative(path);
@@ -91,7 +72,7 @@ AudioClip AudioClip::load(const Asset& sound) {
   else if (!engine::insideAssets(sound.path()))
     error = "asset paths stay inside the assets folder";
   else
-    decoded = engine::readFile(path, bytes, error) && engine::decodeSound(bytes, *data, error);
+    decoded = engine::readFileBytes(path, bytes, error) && engine::decodeSound(bytes, *data, error);
   if (!decoded) {
     log::warning("no sound " + path + ": " + error);
     cache.failed.insert(path);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <system_error>
 #include <unordered_map>
+#include "engine/platform/Utf8.h"
 
 namespace engine::json {
 
@@ -49,41 +50,13 @@ std::string hex(unsigned value, int digits) {
 }
 
 // The length of the well-formed UTF-8 sequence starting at `at` (1 to 4), or 0 when it is
-// malformed: overlong forms, encoded surrogates and code points past U+10FFFF are refused.
+// malformed (see engine::decodeUtf8At).
 std::size_t utf8Length(std::string_view text, std::size_t at, char32_t* codePoint = nullptr) {
-  auto byte = [&](std::size_t i) -> unsigned {
-    return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
-  };
-  unsigned lead = byte(0);
-  std::size_t length;
-  unsigned low = 0x80, high = 0xBF;  // the allowed range of the second byte
-  char32_t value;
-  if (lead < 0x80) {
-    length = 1;
-    value = lead;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    unsigned c = byte(i);
-    if (i == 1 ? (c < low || c > high) : !isContinuation(static_cast<unsigned char>(c))) return 0;
-    value = (value << 6) | (c & 0x3F);
-  }
-  if (codePoint != nullptr) *codePoint = value;
-  return length;
+  if (at >= text.size()) return 0;
+  const Utf8Char c = decodeUtf8At(text, at);
+  if (!c.valid) return 0;
+  if (codePoint != nullptr) *codePoint = c.codePoint;
+  return c.length;
 }
 
 void appendUtf8(std::string& out, char32_t c) {

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/FileBytes.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/Image.h"
 #include "engine/render/TextureData.h"
@@ -182,26 +183,6 @@ namespace textures {
 
 namespace {
 
-bool readFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
-              std::string& error) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    error = "no such file";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
-  if (size >= 0) {
-    bytes.resize(std::size_t(size));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-  }
-  if (size < 0 || !in) {
-    error = "cannot read the file";
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -222,7 +203,7 @@ Texture load(const Asset& picture) {
   if (picture.empty())
     error = "empty asset reference";
   else
-    decoded = readFile(path, bytes, error) && engine::decodeImage(bytes, image, error);
+    decoded = engine::readFileBytes(path, bytes, error) && engine::decodeImage(bytes, image, error);
   if (!decoded) {
     log::warning("no picture " + path + ": " + error);
     cache.failed.insert(path);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "engine/platform/Utf8.h"
+
 namespace engine {
 namespace {
 
@@ -37,53 +39,13 @@ bool isBreakTag(std::string_view text, std::size_t pos) {
          text[pos + 3] == '>';
 }
 
-bool isContinuation(unsigned char byte, unsigned char low = 0x80, unsigned char high = 0xBF) {
-  return byte >= low && byte <= high;
-}
 
 }  // namespace
 
 char32_t decodeUtf8(std::string_view text, std::size_t& pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(pos);
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  }
-  int length;
-  // The range the second byte must lie in; it is narrower after some lead bytes, which is how
-  // overlong forms, surrogates and code points above U+10FFFF are refused.
-  unsigned char low = 0x80, high = 0xBF;
-  char32_t value;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    ++pos;
-    return kReplacement;
-  }
-  std::size_t next = pos + 1;
-  for (int i = 1; i < length; ++i, ++next) {
-    const bool ok = next < text.size() &&
-                    (i == 1 ? isContinuation(byte(next), low, high) : isContinuation(byte(next)));
-    if (!ok) {
-      pos = next;  // the maximal invalid part ends before the byte that broke it
-      return kReplacement;
-    }
-    value = (value << 6) | (byte(next) & 0x3F);
-  }
-  pos = next;
-  return value;
+  const Utf8Char c = decodeUtf8At(text, pos);
+  pos += c.length;
+  return c.valid ? c.codePoint : kReplacement;
 }
 
 std::vector<TextLine> parseRichText(std::string_view text, glm::vec4 baseColor) {
