@@ -37,6 +37,8 @@ TEST(GameProgram, WithoutADisplaySaysSoInOneLine) {
 TEST(GameProgram, RefusesABadSceneOrOption) {
   const Scratch scratch;
   EXPECT_EQ(apptest::runProgram(TARNQUIL_GAME_PATH, {"--screenshot", "a.png"}).status, 2);
+  // The scene is read once the window is open.
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (scripts/test provides one)";
   const Outcome run = apptest::runProgram(
       TARNQUIL_GAME_PATH, {"--assets", kRenderAssets, "--scene", "missing", "--windowed", "64x48",
                            "--seconds", "0.5"},

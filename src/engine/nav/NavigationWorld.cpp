@@ -128,7 +128,7 @@ struct NavigationWorld::Impl {
   dtCrowd* crowd = nullptr;
   bool fromCache = false;
   float sinceCrowdStep = 0.0f;  // game s the agents have been carried along since the last step
-  long builtFor = -1;  // the engine's scene load the mesh was built for
+  long builtFor = -1;           // the engine's scene load the mesh was built for
   // Why the scene has no mesh, said once when the first agent needs one.
   std::string noMesh;
   bool saidNoMesh = false;

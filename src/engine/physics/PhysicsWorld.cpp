@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -654,8 +653,8 @@ struct PhysicsWorld::Impl {
           std::swap(ca, cb);
           normal = -normal;
         }
-        raw.push_back({ca, cb, static_cast<std::uint32_t>(raw.size()), trigger,
-                       {gl(point.getPositionWorldOnB()), normal, point.getDistance()}});
+        const host::ContactPoint seen{gl(point.getPositionWorldOnB()), normal, point.getDistance()};
+        raw.push_back({ca, cb, static_cast<std::uint32_t>(raw.size()), trigger, seen});
       }
     }
     // One manifold may hold several compound children's points, and one pair of colliders may
@@ -850,8 +849,8 @@ void PhysicsWorld::reportContacts() {
   impl_->delivering.assign(impl_->reports.begin(), impl_->reports.end());
   impl_->deliveringPoints.assign(impl_->points.begin(), impl_->points.end());
   for (const Impl::Report& report : impl_->delivering) {
-    const std::span<const host::ContactPoint> seen(impl_->deliveringPoints.data() + report.firstPoint,
-                                                   report.pointCount);
+    const std::span<const host::ContactPoint> seen(
+        impl_->deliveringPoints.data() + report.firstPoint, report.pointCount);
     impl_->deliver(report, true, seen);
     impl_->deliver(report, false, seen);
   }
@@ -926,9 +925,10 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDista
         const auto* compound = static_cast<const btCompoundShape*>(shape);
         bool solved = true;
         for (int i = 0; i < compound->getNumChildShapes(); ++i)
-          solved &= cast(object, compound->getChildShape(i),
-                         pose * compound->getChildTransform(i), i);
-        if (!solved) btCollisionWorld::rayTestSingle(fromPose, toPose, object, shape, pose, closest);
+          solved &=
+              cast(object, compound->getChildShape(i), pose * compound->getChildTransform(i), i);
+        if (!solved)
+          btCollisionWorld::rayTestSingle(fromPose, toPose, object, shape, pose, closest);
         return true;
       }
       if (!cast(object, shape, pose, -1))
