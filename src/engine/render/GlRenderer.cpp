@@ -384,13 +384,14 @@ void GlRenderer::draw(RenderWorld& world) {
   collect(world);
   stats_.prepareSeconds +=
       std::chrono::duration<double>(std::chrono::steady_clock::now() - collectStart).count();
-  std::vector<const host::Camera*> cameras;
+  cameras_.clear();
   for (const auto& ref : world.cameras())
-    if (world.shows(*ref)) cameras.push_back(ref.get());
-  std::stable_sort(
-      cameras.begin(), cameras.end(),
-      [](const host::Camera* a, const host::Camera* b) { return a->depth < b->depth; });
-  for (const host::Camera* camera : cameras) drawCamera(world, *camera, size);
+    if (world.shows(*ref)) cameras_.push_back(ref.get());
+  // Rising depth; among equals the one made first draws first (insertion sort: a handful).
+  for (std::size_t i = 1; i < cameras_.size(); ++i)
+    for (std::size_t k = i; k > 0 && cameras_[k]->depth < cameras_[k - 1]->depth; --k)
+      std::swap(cameras_[k], cameras_[k - 1]);
+  for (const host::Camera* camera : cameras_) drawCamera(world, *camera, size);
   drawOverlay(world, size);
 
   takeScreenshots();

@@ -138,6 +138,7 @@ class GlRenderer : public RenderBackend {
   std::vector<glm::mat4> matrices_;
   std::vector<DrawItem> items_;
   std::vector<InstanceData> instances_;
+  std::vector<const host::Camera*> cameras_;
 };
 
 }  // namespace engine
