@@ -191,6 +191,9 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<ColliderRec>> colliders{1};  // slot 0 stays empty
   std::vector<std::unique_ptr<BodyRec>> bodies{1};
   std::vector<std::uint32_t> freeColliders, freeBodies;
+  // A collider made since the last sync: a ray cast before the next step joins it first, so the
+  // level is there for the very first physics step's probes.
+  bool collidersAdded = false;
 
   // Touching pairs of the last step, by collider slots (smaller first), sorted. Sorted vectors
   // rather than a set: a set made and freed one node per touching pair every step.
@@ -833,10 +836,12 @@ void PhysicsWorld::addCollider(host::Collider& collider) {
   rec.collider = &collider;
   rec.object = collider.object();
   collider.physicsSlot = slot;
+  impl_->collidersAdded = true;
 }
 
 void PhysicsWorld::stepWorld(float step) {
   impl_->syncColliders();
+  impl_->collidersAdded = false;
   impl_->syncBodies(step);
   impl_->refreshMaterials();
   impl_->world.stepSimulation(step, 0, step);
@@ -874,6 +879,10 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDista
                            host::RaycastHit& hit) {
   const float length = glm::length(direction);
   if (!(length > 1e-9f) || !(maxDistance > 0)) return false;
+  if (impl_->collidersAdded) {
+    impl_->syncColliders();
+    impl_->collidersAdded = false;
+  }
   const glm::vec3 unit = direction / length;
   // Bullet wants an end point: cap an endless ray at a distance no level reaches.
   const float reach = std::min(maxDistance, 1e6f);

@@ -86,6 +86,15 @@ TEST_F(RaycastTest, TheNearestSolidColliderIsHitWithinTheRaysLength) {
 
 // A cart body with a box of its own and two children (a box and a ball): a ray reports the one
 // collider it hit, that collider's object, and the cart's body — also after the cart turns.
+TEST_F(RaycastTest, CollidersMadeBeforeTheFirstStepAreHitAtOnce) {
+  // The first physics step's probes (a controller feeling for the ground) must see the level.
+  staticBox("Floor", {0, -0.5f, 0}, {10, 1, 10});
+  host::RaycastHit hit;
+  ASSERT_TRUE(host::physics::raycast({0, 1, 0}, {0, -1, 0}, 5, hit));
+  EXPECT_EQ(hit.object.name(), "Floor");
+  EXPECT_NEAR(hit.distance, 1.0f, 1e-4f);
+}
+
 TEST_F(RaycastTest, AHitOnABodysChildColliderReportsThatCollider) {
   host::Object cart = host::scene::create("Cart");
   auto& body = cart.addComponent<host::Rigidbody>();
