@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <stdexcept>
 
 #include "engine/core/FieldCodec.h"
@@ -149,10 +150,25 @@ void Engine::dispatch(HookList which, const char* hook, const Call& call) {
   }
 }
 
+namespace {
+// The step as the scene wrote it (0.02, not the float nearest to it, 0.0199999996): over
+// thousands of steps the difference would add up to a step more or less than game time holds.
+double decimalSeconds(float seconds) {
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, seconds);
+  double exact = seconds;
+  std::from_chars(text, written.ptr, exact);
+  return exact;
+}
+}  // namespace
+
 void Engine::physicsSteps() {
-  const double step = clock_.physicsStep;
-  // The epsilon keeps steps per game second exact although game time is a sum of deltas.
-  while (clock_.physicsTime + step <= clock_.gameTime + 1e-9) {
+  const double step = decimalSeconds(clock_.physicsStep);
+  // While the physics clock is behind game time it steps, so it leads by less than one step: the
+  // first frame has its step, and what a step reads (input) is current in every frame. The
+  // microsecond of slack keeps steps per game second exact although game time is a sum of
+  // deltas and the step a float.
+  while (clock_.physicsTime < clock_.gameTime - 1e-6) {
     clock_.physicsTime += step;
     clock_.inPhysics = true;
     dispatch(HookList::PhysicsStep, "onPhysicsStep", [](host::Component& c) { c.onPhysicsStep(); });

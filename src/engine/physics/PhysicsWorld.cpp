@@ -179,6 +179,11 @@ struct PhysicsWorld::Impl {
         dispatcher(&configuration),
         world(&dispatcher, &broadphase, &solver, &configuration) {
     world.setGravity(bt(engine.sceneSettings().gravity));
+    // Room for a busy scene from the start, so the buffers reused every step do not first grow
+    // in the middle of play.
+    touching.reserve(512);
+    touchingNow.reserve(512);
+    receivers.reserve(32);
   }
 
   Engine& engine;
@@ -521,6 +526,12 @@ struct PhysicsWorld::Impl {
       body.setAngularFactor(btVector3(axis(host::kFreezeRotationX), axis(host::kFreezeRotationY),
                                       axis(host::kFreezeRotationZ)));
       rec.constraints = constraints;
+    }
+    // Bullet's factors hold back forces and contacts but not a velocity set outright (a
+    // controller does that every step): a frozen axis does not move however it was pushed.
+    if (constraints != host::kFreezeNone) {
+      body.setLinearVelocity(body.getLinearVelocity() * body.getLinearFactor());
+      body.setAngularVelocity(body.getAngularVelocity() * body.getAngularFactor());
     }
   }
 

@@ -39,9 +39,9 @@ host::Light* RenderWorld::sun() {
 float RenderWorld::interpolationAlpha() const {
   const Clock& clock = engine_.clock();
   if (clock.physicsStep <= 0) return 1.0f;
-  // The physics clock is at most one step behind game time: drawing one step late lets every
-  // frame fall between two known poses.
-  const double alpha = (clock.gameTime - clock.physicsTime) / clock.physicsStep;
+  // The physics clock leads game time by less than one step, so every frame falls between the
+  // last two poses.
+  const double alpha = (clock.gameTime - (clock.physicsTime - clock.physicsStep)) / clock.physicsStep;
   return static_cast<float>(std::clamp(alpha, 0.0, 1.0));
 }
 

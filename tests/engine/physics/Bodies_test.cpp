@@ -69,8 +69,8 @@ TEST_F(BodiesTest, AForceActsForOneStepOnlyAndForcesBeforeTheSameStepAddUp) {
   expectVecNear(body.velocity(), afterPush + glm::vec3(0, 100 * kDt / 2.0f, 0), 1e-5f);
 }
 
-// A push on every axis and gravity, for ten steps: a frozen axis does not move at all, a free
-// one clearly does.
+// A push on every axis, a velocity set outright and gravity, for ten steps: a frozen axis does
+// not move at all, a free one clearly does.
 TEST_F(BodiesTest, FrozenPositionAxesStayPutUnderForceAndGravity) {
   struct Case {
     const char* name;
@@ -94,6 +94,8 @@ TEST_F(BodiesTest, FrozenPositionAxesStayPutUnderForceAndGravity) {
     body.freezePosition = c.freezePosition;
     for (int i = 0; i < 10; ++i) {
       body.addForce({30, 5, -30});  // up less than gravity: y falls when it is free
+      // A controller's way: the velocity set outright, every step, on every axis.
+      if (i >= 5) body.setVelocity(body.velocity() + glm::vec3(1, 1, -1));
       steps(1);
     }
     const glm::vec3 moved = body.object().position() - start;

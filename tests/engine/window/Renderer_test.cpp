@@ -135,10 +135,9 @@ TEST_F(WindowTest, InterpolatedBodiesAreDrawnBetweenTheirLastTwoPoses) {
   };
 
   host::Object smooth = movingBox("Smooth", true);
-  frame(0.01);  // half a step: no physics yet
-  // One step brings the physics clock to 0.02 s while the game is at 0.03 s: halfway between
-  // the poses at 0 and 2 m.
-  const double drawn = redColumn(frame(0.02));
+  // The first frame's step brings the physics clock to 0.02 s while the game is at 0.01 s:
+  // halfway between the poses at 0 and 2 m.
+  const double drawn = redColumn(frame(0.01));
   ASSERT_EQ(engine().clock().physicsSteps, 1);
   EXPECT_NEAR(smooth.position().x, 2.0f, 1e-3f);
   host::scene::removeNow(smooth);
@@ -147,7 +146,7 @@ TEST_F(WindowTest, InterpolatedBodiesAreDrawnBetweenTheirLastTwoPoses) {
 
   // Without interpolation a body is drawn where it is.
   host::Object sharp = movingBox("Sharp", false);
-  const double sharpColumn = redColumn(frame(0.01));  // one step: to 2 m
+  const double sharpColumn = redColumn(frame(0.02));  // one step: to 2 m
   const float x = sharp.position().x;
   ASSERT_NEAR(x, 2.0f, 1e-3f);
   host::scene::removeNow(sharp);

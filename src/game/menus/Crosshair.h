@@ -1,0 +1,18 @@
+// The measures and colour of the procedurally drawn crosshair (a plain class, not a component).
+#pragma once
+
+#include "host/Fields.h"
+
+namespace game {
+
+class Crosshair {
+ public:
+  // Game-wide (defined with the others in game/state/): arm length, arm width and the arms'
+  // distance from the centre, in pixels; the arms' colour.
+  static int size;
+  static int thickness;
+  static int gap;
+  static host::Color color;
+};
+
+}  // namespace game
