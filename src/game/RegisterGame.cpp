@@ -1,8 +1,13 @@
 #include "game/RegisterGame.h"
 
+#include "game/creatures/Enemy.h"
+#include "game/menus/Rank.h"
+#include "game/menus/ShowRank.h"
 #include "game/motor/PlayerMotor.h"
 #include "game/player/Player.h"
 #include "game/state/GameState.h"
+#include "game/world/Gun.h"
+#include "game/world/Spawner.h"
 
 namespace game {
 
@@ -10,6 +15,11 @@ void registerGame(host::Registry& registry) {
   registerGameState(registry);
   registerMotor(registry);
   registerPlayer(registry);
+  registerEnemy(registry);
+  registerRank(registry);
+  registerShowRank(registry);
+  registerGun(registry);
+  registerSpawner(registry);
 }
 
 }  // namespace game

@@ -1,10 +1,16 @@
 #include "TestKinds.h"
 
+#include <limits>
 #include <stdexcept>
 
+#include <glm/geometric.hpp>
+
+#include "engine/core/Engine.h"
 #include "host/Input.h"
+#include "host/Physics.h"
 #include "host/Random.h"
 #include "host/Registry.h"
+#include "host/Scene.h"
 #include "host/Store.h"
 #include "host/Time.h"
 
@@ -45,12 +51,56 @@ void Dice::onFrame() {
 
 void Slower::onFrame() { host::time::setTimeScale(host::time::timeScale() * 0.5f); }
 
+namespace {
+
+// The nearest scene object tagged "Enemy" to `from`, or none.
+host::Object nearestEnemy(glm::vec3 from) {
+  const engine::ObjectTable& objects = engine::Engine::get().objects();
+  host::Object nearest;
+  float best = std::numeric_limits<float>::max();
+  for (std::uint32_t index : objects.roots()) {
+    const host::Object object = objects.handle(index);
+    if (objects.slot(index).realm != engine::Realm::Scene || !object.hasTag("Enemy")) continue;
+    const float distance = glm::distance(object.position(), from);
+    if (distance < best) {
+      best = distance;
+      nearest = object;
+    }
+  }
+  return nearest;
+}
+
+}  // namespace
+
+void ArmedPlayer::onFrame() {
+  sinceShot += host::time::frameTime();
+  if (!host::input::held(host::input::kFire1) || sinceShot < interval) return;
+  const glm::vec3 muzzle = Muzzle.position();
+  const host::Object enemy = nearestEnemy(muzzle);
+  if (!enemy) return;
+  sinceShot = 0.0f;
+  const glm::vec3 aim = enemy.position() + glm::vec3(0.0f, 1.0f, 0.0f);  // the body's middle
+  const glm::vec3 direction = glm::normalize(aim - muzzle);
+  const glm::quat none{1.0f, 0.0f, 0.0f, 0.0f};
+  const host::Object bullet = host::scene::instantiate(Bullet, muzzle + direction, none);
+  bullet.component<host::Rigidbody>().addForce(push * direction);
+  host::scene::remove(bullet, 3.0f);
+  ++shots;
+}
+
+void ArmedPlayer::fields(host::Fields<ArmedPlayer>& f) {
+  f("Muzzle", &ArmedPlayer::Muzzle)("Bullet", &ArmedPlayer::Bullet)("push", &ArmedPlayer::push);
+  f("interval", &ArmedPlayer::interval)("sinceShot", &ArmedPlayer::sinceShot);
+  f("shots", &ArmedPlayer::shots);
+}
+
 void registerTestKinds() {
   host::registry()
       .component<Probe>("Probe")
       .component<Counter>("Counter")
       .component<Dice>("Dice")
       .component<Slower>("Slower")
+      .component<ArmedPlayer>("ArmedPlayer")
       .state("Probe.fire", &Probe::fire)
       .state("Probe.firePressed", &Probe::firePressed)
       .state("Probe.kick", &Probe::kick)

@@ -7,6 +7,7 @@
 
 #include "host/Component.h"
 #include "host/Fields.h"
+#include "host/References.h"
 
 namespace apptest {
 
@@ -43,6 +44,21 @@ struct Dice : host::Component {
 // Halves the time scale every frame.
 struct Slower : host::Component {
   void onFrame() override;
+};
+
+// A stand-in for the player's gun, for runs that need kills: while "Fire1" is held it fires a
+// copy of Bullet (tagged "Bullet", with a rigid body) from one metre in front of Muzzle every
+// `interval` game seconds, pushed toward the nearest object tagged "Enemy"; each bullet goes
+// after 3 game seconds. Test-only: the game's own firing belongs to the player.
+struct ArmedPlayer : host::Component {
+  host::Object Muzzle;
+  host::Template Bullet;
+  float push = 60.0f;      // N, for one physics step: 24 m/s on a 0.05 kg bullet at 0.02 s
+  float interval = 0.2f;   // game seconds between shots
+  float sinceShot = 0.0f;  // game seconds
+  int shots = 0;
+  void onFrame() override;
+  static void fields(host::Fields<ArmedPlayer>& f);
 };
 
 // Registers the kinds above and Probe's variables; repeating it does nothing.

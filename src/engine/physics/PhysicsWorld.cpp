@@ -772,6 +772,7 @@ struct PhysicsWorld::Impl {
     ColliderRec* rec = colliders[slot].get();
     const std::uint32_t bodySlot = rec->active ? rec->body : 0;
     if (rec->own && rec->own->getBroadphaseHandle()) world.removeCollisionObject(rec->own.get());
+    if (rec->own) emptyManifoldsOf(rec->own.get());
     rec->collider->physicsSlot = 0;
     colliders[slot].reset();
     freeColliders.push_back(slot);
@@ -780,9 +781,21 @@ struct PhysicsWorld::Impl {
     wakeAll();
   }
 
+  // A fast body's predictive contacts stay with the dispatcher until the next step begins, and
+  // they name the objects they were made for even after those have left the world. Emptying the
+  // ones of an object about to be freed keeps refreshMaterials() from reading it.
+  void emptyManifoldsOf(const btCollisionObject* object) {
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+      btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+      if (manifold->getBody0() == object || manifold->getBody1() == object)
+        manifold->clearManifold();
+    }
+  }
+
   void removeBody(std::uint32_t slot) {
     BodyRec* rec = bodies[slot].get();
     if (rec->inWorld) world.removeRigidBody(rec->body.get());
+    emptyManifoldsOf(rec->body.get());
     rec->rigidbody->physicsSlot = 0;
     // Its colliders find their new place (static, or another body) in the next step.
     for (auto& c : colliders)

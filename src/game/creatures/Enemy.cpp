@@ -1,0 +1,210 @@
+#include "game/creatures/Enemy.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string_view>
+
+#include "game/menus/Rank.h"
+#include "game/player/Player.h"
+#include "game/world/Gun.h"
+#include "game/world/Spawner.h"
+#include "host/Random.h"
+#include "host/Scene.h"
+#include "host/Time.h"
+
+namespace game {
+
+namespace {
+
+constexpr float kStartTimer = 3.0f;  // game seconds: a fresh enemy may attack at once
+constexpr int kLookAtMin = 4;        // engage distance drawn from 4 to 15 m
+constexpr int kLookAtEnd = 16;
+constexpr float kRemovalDelay = 0.01f;  // game seconds from death to removal
+constexpr float kHpGrowth = 0.02f;      // added to every new enemy's health per death
+constexpr int kKillMoney = 5;
+constexpr float kKillXp = 50.0f;
+
+constexpr float kPunchReach = 2.0f;  // m
+constexpr float kPunchInterval = 0.5f;
+constexpr float kPunchDamage = 5.0f;
+
+constexpr float kBulletDamage = 3.0f;
+constexpr float kBlowDamage = 6.0f;
+constexpr float kBlowPushBack = 5.0f;  // N, against the enemy's forward axis
+constexpr float kFastSpeed = 0.4f;     // m/s: any velocity component at least this hits hard
+constexpr float kBulletLinger = 1.0f;  // game seconds a player bullet stays after a hit
+
+constexpr float kShotForce = 6.0f * 40000.0f;  // N along the gun's forward axis, one step
+constexpr float kSoftShotForce = 6.0f * 30000.0f;
+
+// How each kind of gun shoots: its interval (game seconds) and its ray (m).
+struct Pattern {
+  float interval;
+  float reach;
+};
+constexpr Pattern kPatterns[] = {{2.0f, 60.0f}, {0.5f, 45.0f}, {4.0f, 25.0f}};
+
+bool movesFast(glm::vec3 velocity) {
+  return std::abs(velocity.x) >= kFastSpeed || std::abs(velocity.y) >= kFastSpeed ||
+         std::abs(velocity.z) >= kFastSpeed;
+}
+
+bool hitsHard(const host::Object& other) {
+  for (std::string_view tag : {"Item", "Gun", "Melee", "Friendly"})
+    if (other.hasTag(tag)) return true;
+  return false;
+}
+
+const host::ContactPoint& firstPoint(const host::Contact& contact) {
+  if (contact.points.empty()) throw std::out_of_range("contact without points");
+  return contact.points.front();
+}
+
+host::Object spawnBullet(const host::Template& bullet, glm::vec3 at, glm::quat rotation,
+                         glm::vec3 force) {
+  host::Object copy = host::scene::instantiate(bullet, at, rotation);
+  copy.component<host::Rigidbody>().addForce(force);
+  return copy;
+}
+
+}  // namespace
+
+void Enemy::fields(host::Fields<Enemy>& f) {
+  f("Agent", &Enemy::Agent)("pelaaja", &Enemy::pelaaja)("pelaaja2", &Enemy::pelaaja2);
+  f("DestroyGameObject", &Enemy::DestroyGameObject)("dgame", &Enemy::dgame);
+  f("HoldingObject", &Enemy::HoldingObject)("enemyhp", &Enemy::enemyhp);
+  f("timetoshoot", &Enemy::timetoshoot)("Bullet", &Enemy::Bullet);
+  f("LookAtFloat", &Enemy::LookAtFloat)("Effect", &Enemy::Effect);
+}
+
+void Enemy::onFirstFrame() {
+  enemyhp = maxenemyhp;
+  timetoshoot = kStartTimer;
+  if (HoldingObject) {
+    // The carried gun neither collides nor falls until it is dropped.
+    HoldingObject.component<host::BoxCollider>().setEnabled(false);
+    HoldingObject.component<host::Rigidbody>().useGravity = false;
+  }
+  pelaaja = host::scene::find("Player");
+  host::Object second = host::scene::find("Player (1)");
+  pelaaja2 = second ? second : pelaaja;
+  LookAtFloat = static_cast<float>(host::random::range(kLookAtMin, kLookAtEnd));
+  startRoutine(Walk());
+}
+
+void Enemy::onFrame() {
+  deathStep();
+  attackStep();
+}
+
+void Enemy::deathStep() {
+  timetoshoot += host::time::frameTime();
+  if (enemyhp > 0.0f) return;
+  if (HoldingObject) dropGun();
+  if (!dgame) {
+    const host::Object self = object();
+    host::scene::instantiate(DestroyGameObject, self.position(), self.rotation());
+    maxenemyhp += kHpGrowth;
+    Player::Money += kKillMoney;
+    Rank::KILLS += 1;
+    Rank::XP.at(0) += kKillXp;
+    Rank::UpdateRank();
+    Spawner::EnemyCount -= 1;
+    Player::KillCount += 1;
+  }
+  dgame = true;
+  // Asked again every frame until it is gone; the first request is the one that counts.
+  host::scene::remove(object(), kRemovalDelay);
+}
+
+void Enemy::dropGun() {
+  HoldingObject.component<host::BoxCollider>().setEnabled(true);
+  HoldingObject.component<host::Rigidbody>().useGravity = true;
+  HoldingObject.setParent({}, true);
+  Gun& gun = HoldingObject.component<Gun>();
+  gun.startRoutine(gun.enumerator());
+  HoldingObject = {};
+}
+
+bool Enemy::raySeesPlayer(float length) const {
+  const host::Object self = object();
+  const glm::vec3 forward = self.forward();
+  host::RaycastHit hit;
+  if (!host::physics::raycast(self.position() + forward, forward, length, hit)) return false;
+  return hit.object && hit.object.hasTag("Player");
+}
+
+void Enemy::attackStep() {
+  if (!HoldingObject) {
+    if (raySeesPlayer(kPunchReach) && timetoshoot >= kPunchInterval) {
+      timetoshoot = 0.0f;
+      Player::Hp -= kPunchDamage;  // a punch leaves the time scale alone
+    }
+    return;
+  }
+  if (!HoldingObject.hasTag("Gun")) return;
+  const int id = HoldingObject.component<Gun>().id;
+  if (id < 0 || id >= static_cast<int>(std::size(kPatterns))) return;
+  const Pattern& pattern = kPatterns[id];
+  if (timetoshoot < pattern.interval || !raySeesPlayer(pattern.reach)) return;
+  // An enemy's shot brings the world back to normal speed, whatever slow time was doing.
+  host::time::setTimeScale(1.0f);
+  timetoshoot = 0.0f;
+  switch (id) {
+    case 0:
+      fireOne(static_cast<float>(host::random::range(-50, 50)));
+      break;
+    case 1:
+      fireOne(host::random::range(-200.0f, 200.0f));
+      break;
+    default:
+      firePellets();
+      break;
+  }
+}
+
+void Enemy::fireOne(float spread) {
+  const host::Object gun = HoldingObject;
+  const glm::vec3 forward = gun.forward();
+  spawnBullet(Bullet, gun.position() + 0.5f * forward, gun.rotation(),
+              kShotForce * forward + spread * gun.right());
+}
+
+void Enemy::firePellets() {
+  // Each pellet reads the gun's pose as it is made. Offsets and forces are given along the
+  // gun's forward and right axes (m, N), the lift along its up axis (m).
+  const host::Object gun = HoldingObject;
+  auto pellet = [&](glm::vec2 offsetFR, float up, glm::vec2 forceFR) {
+    const glm::vec3 f = gun.forward(), r = gun.right(), u = gun.up();
+    spawnBullet(Bullet, gun.position() + offsetFR.x * f + offsetFR.y * r + up * u, gun.rotation(),
+                forceFR.x * f + forceFR.y * r);
+  };
+  auto r1 = [] { return host::random::range(0.0f, 0.1f); };
+  auto r2 = [] { return host::random::range(-0.1f, 0.0f); };
+  pellet({0.0f, 0.0f}, 0.0f, {kShotForce, 0.0f});
+  pellet({1.0f, -0.01f}, 0.0f, {kShotForce, -5000.0f});
+  pellet({1.0f, 0.01f}, 0.0f, {kShotForce, 5000.0f});
+  pellet({1.0f, -0.005f}, 0.1f + r1(), {kSoftShotForce, -2500.0f});
+  pellet({1.0f, 0.005f}, 0.1f + r1(), {kShotForce, 2500.0f});
+  pellet({1.0f, -0.005f}, r2() - 0.1f, {kSoftShotForce, -2500.0f});
+  pellet({1.0f, 0.005f}, r2() + 0.1f, {kShotForce, 2500.0f});
+}
+
+void Enemy::onContact(const host::Contact& contact) {
+  const host::Object other = contact.other;
+  if (other.hasTag("Bullet") && !dgame) {
+    host::scene::instantiate(Effect, firstPoint(contact).point, glm::quat(1, 0, 0, 0));
+    host::scene::remove(other, kBulletLinger);
+    enemyhp -= kBulletDamage;
+  }
+  // A dying enemy still takes the blow and pushes the object away.
+  if (hitsHard(other) && movesFast(contact.otherBody->velocity())) {
+    host::scene::instantiate(Effect, firstPoint(contact).point, glm::quat(1, 0, 0, 0));
+    enemyhp -= kBlowDamage;
+    contact.otherBody->addForce(-kBlowPushBack * object().forward());
+  }
+}
+
+void registerEnemy(host::Registry& registry) { registry.component<Enemy>("Enemy"); }
+
+}  // namespace game
