@@ -28,47 +28,17 @@
 #include "host/Scene.h"
 #include "host/Time.h"
 
-#include "TempFolder.h"
+#include "PlayerTestSupport.h"
 
 namespace enemytest {
 
-inline const std::filesystem::path kAssets = std::filesystem::path(TARNQUIL_FIXTURES) / "game";
-inline constexpr double kFrameSeconds = 1.0 / 120;  // real s, the runner's default
+using playertest::kFrameSeconds;
 
-class EnemyTest : public ::testing::Test {
+// The player tests' engine and frames, and what the enemy tests add: copies of enemy templates
+// and counts of what they leave in the scene.
+class EnemyTest : public playertest::PlayerTest {
  protected:
-  void SetUp() override { start(); }
-  void TearDown() override {
-    engine::Log::instance().setEcho(true);
-    engine_.reset();
-    folder_.reset();
-    engine::headlessDisplay().reset();
-  }
-
-  void start() {
-    engine_.reset();
-    engine::headlessDisplay().reset();
-    engine::registerEngineKinds(host::registry());
-    game::registerGame(host::registry());
-    game::resetGameState();
-    engine::Log::instance().clear();
-    if (!folder_) folder_ = std::make_unique<testsupport::TempFolder>("enemy");
-    engine::EngineOptions options;
-    options.assets = kAssets;
-    options.storeFile = folder_->path() / "settings.db";
-    engine_ = std::make_unique<engine::Engine>(options);
-    engine::startStandardServices(*engine_, folder_->path() / "navmesh");
-  }
-
-  void load(std::string_view scene) {
-    std::string error;
-    ASSERT_TRUE(engine_->loadScene(scene, &error)) << error;
-  }
-
-  void frame() { engine_->runFrame(kFrameSeconds); }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) frame();
-  }
+  void start() { PlayerTest::start({}); }
 
   // A copy of an enemy template at `position`, turned `yaw` degrees (0 faces +z).
   host::Object spawn(std::string_view templateName, glm::vec3 position, float yaw = 0.0f) {
@@ -79,8 +49,8 @@ class EnemyTest : public ::testing::Test {
   }
 
   // Live scene objects at the root with this name (bullets, remains, effects, dropped guns).
-  int count(std::string_view name) const {
-    const engine::ObjectTable& objects = engine_->objects();
+  int count(std::string_view name) {
+    const engine::ObjectTable& objects = engine().objects();
     int n = 0;
     for (std::uint32_t index : objects.roots()) {
       const engine::ObjectData& data = objects.slot(index);
@@ -88,12 +58,6 @@ class EnemyTest : public ::testing::Test {
     }
     return n;
   }
-
-  engine::Engine& engine() { return *engine_; }
-
- private:
-  std::unique_ptr<testsupport::TempFolder> folder_;
-  std::unique_ptr<engine::Engine> engine_;
 };
 
 inline game::Enemy& enemyOf(host::Object object) { return object.component<game::Enemy>(); }
