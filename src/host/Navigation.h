@@ -21,6 +21,9 @@ class NavMeshAgent : public Component {
   float stoppingDistance = 0.0f;  // m: it stops this far from its destination
   float radius = 0.5f;            // m, for keeping clear of other agents
   float height = 2.0f;            // m
+  // m: how far above the mesh the object's origin stands (a body whose origin is at its middle
+  // walks with its feet on the floor)
+  float baseOffset = 0.0f;
 
   static void fields(Fields<NavMeshAgent>& f);
   void onCreate() override;  // joins the navigation of the scene

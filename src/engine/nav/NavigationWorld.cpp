@@ -442,7 +442,8 @@ struct NavigationWorld::Impl {
     if (builtFor != engine.sceneLoads()) return;
     ObjectTable& objects = engine.objects();
     if (!objects.find(rec.object)) return;
-    const glm::vec3 position = objects.worldPosition(rec.object.index());
+    const glm::vec3 lift(0.0f, rec.agent->baseOffset, 0.0f);
+    const glm::vec3 position = objects.worldPosition(rec.object.index()) - lift;
     dtPolyRef ref;
     glm::vec3 onMesh;
     if (!nearest(position, 4.0f, ref, onMesh)) return;
@@ -460,7 +461,7 @@ struct NavigationWorld::Impl {
     rec.acceleration = rec.agent->acceleration;
     rec.radius = rec.agent->radius;
     rec.height = rec.agent->height;
-    objects.setWorldPosition(rec.object.index(), onMesh);
+    objects.setWorldPosition(rec.object.index(), onMesh + lift);
     rec.lastPosition = objects.worldPosition(rec.object.index());
     if (rec.hasTarget && !rec.stopped) requestTarget(rec);
   }
@@ -683,7 +684,8 @@ void NavigationWorld::lateFrame() {
     if (rec->stopped) impl_->halt(*rec);
     const dtCrowdAgent* agent = impl_->crowd->getAgent(rec->index);
     const glm::vec3 position = glm::vec3(agent->npos[0], agent->npos[1], agent->npos[2]) +
-                               glm::vec3(agent->vel[0], agent->vel[1], agent->vel[2]) * ahead;
+                               glm::vec3(agent->vel[0], agent->vel[1], agent->vel[2]) * ahead +
+                               glm::vec3(0.0f, rec->agent->baseOffset, 0.0f);
     objects.setWorldPosition(rec->object.index(), position);
     rec->lastPosition = objects.worldPosition(rec->object.index());
     // Turn toward the motion, about the vertical axis only, at the agent's angular speed.
@@ -714,6 +716,7 @@ void NavMeshAgent::fields(Fields<NavMeshAgent>& f) {
   f("angularSpeed", &NavMeshAgent::angularSpeed)("stoppingDistance",
                                                  &NavMeshAgent::stoppingDistance);
   f("radius", &NavMeshAgent::radius)("height", &NavMeshAgent::height);
+  f("baseOffset", &NavMeshAgent::baseOffset);
 }
 
 void NavMeshAgent::onCreate() {

@@ -184,6 +184,25 @@ TEST_F(WalkingTest, AnAgentIsPlacedOnTheMeshNearItOrNotAtAll) {
   EXPECT_EQ(stray.object().position(), glm::vec3(60, 0, 0));
 }
 
+TEST_F(WalkingTest, ABaseOffsetStandsTheObjectAboveTheMesh) {
+  ASSERT_TRUE(load("open"));
+  // A body whose origin is at its middle: 0.9 m above its feet.
+  host::NavMeshAgent& agent = addAgent("Walker", {3, 0, 3});
+  agent.baseOffset = 0.9f;
+  frames(2);
+  EXPECT_NEAR(agent.object().position().y, 0.9f, 0.2f);
+  ASSERT_TRUE(agent.setDestination({-3, 0, -3}));
+  walk(agent);
+  EXPECT_NEAR(agent.object().position().y, 0.9f, 0.2f);
+  EXPECT_LE(flatDistance(agent.object().position(), {-3, 0, -3}), 0.3f);
+  // Moved by game code to a point at that height, it is placed again beneath it.
+  agent.object().setPosition({5, 0.9f, 5});
+  frames(2);
+  EXPECT_TRUE(agent.isOnMesh());
+  EXPECT_NEAR(agent.object().position().y, 0.9f, 0.2f);
+  EXPECT_LE(flatDistance(agent.object().position(), {5, 0, 5}), 0.05f);
+}
+
 TEST_F(WalkingTest, ASpeedSetWhileWalkingTakesEffect) {
   ASSERT_TRUE(load("open"));
   host::NavMeshAgent& agent = addAgent("Walker", {0, 0, -18}, 4.0f);
