@@ -46,6 +46,9 @@ void Player::fields(host::Fields<Player>& f) {
   f("playermove", &Player::playermove)("MobileFire", &Player::MobileFire);
   f("MobileThrow", &Player::MobileThrow)("objectindicator", &Player::objectindicator);
   f("spawnpoints", &Player::spawnpoints)("Speed", &Player::Speed);
+  handSlotFields(f);
+  offerFields(f);
+  contactFields(f);
 }
 
 const host::input::Name& Player::FieldName::operator()(const std::string& text) {
@@ -136,7 +139,7 @@ void Player::cinematicFlight() {
 }
 
 // The offer label of a stand in view, and buying from it. Not built yet.
-void Player::offerAndPurchase() {}
+
 
 // Full health clears to white; lower health to an ever redder sky.
 void Player::healthTint() {
@@ -184,21 +187,6 @@ void Player::leaving() {
 }
 
 void Player::cooldown() { ReadyToShoot += host::time::frameTime(); }
-
-// The held object's per-frame handling: carrying, throwing and firing. Not built yet.
-void Player::handSlotAndFiring() {}
-
-// A punch with an empty hand, or a hit with a held melee object. Not built yet.
-void Player::punchAndMelee() {}
-
-// The prompt and indicator for what the player looks at. Not built yet.
-void Player::prompt() {}
-
-// Picking up, eating or using what the player looks at. Not built yet.
-void Player::pickUp() {}
-
-// Where the held object sits in front of the view. Not built yet.
-void Player::holdPose() {}
 
 void registerPlayer(host::Registry& registry) { registry.component<Player>("Player"); }
 

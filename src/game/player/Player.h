@@ -104,6 +104,18 @@ class Player : public host::Component {
   const host::input::Name& fire2() { return fire2Name_(Fire2); }
 
   FieldName fire1Name_, fire2Name_;
+
+  // Each part of the frame below keeps its own fields (registered by its own function, which
+  // fields() calls), helpers and state in its own block and file.
+
+  // --- The hand slot, firing and melee (PlayerHandSlot.cpp, PlayerFiring.cpp) ---
+  static void handSlotFields(host::Fields<Player>& f);
+
+  // --- Offers and prompts (PlayerOffer.cpp) ---
+  static void offerFields(host::Fields<Player>& f);
+
+  // --- Contacts (PlayerContacts.cpp) ---
+  static void contactFields(host::Fields<Player>& f);
 };
 
 // Registers Player.
