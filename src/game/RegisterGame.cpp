@@ -1,12 +1,16 @@
 #include "game/RegisterGame.h"
 
 #include "game/creatures/Enemy.h"
+#include "game/creatures/Kurkkumopo.h"
+#include "game/creatures/Pentagram.h"
 #include "game/menus/Rank.h"
 #include "game/menus/ShowRank.h"
 #include "game/motor/PlayerMotor.h"
 #include "game/player/Player.h"
 #include "game/state/GameState.h"
+#include "game/world/Buy.h"
 #include "game/world/Gun.h"
+#include "game/world/Markers.h"
 #include "game/world/Spawner.h"
 
 namespace game {
@@ -16,9 +20,13 @@ void registerGame(host::Registry& registry) {
   registerMotor(registry);
   registerPlayer(registry);
   registerEnemy(registry);
+  registerKurkkumopo(registry);
+  registerPentagram(registry);
   registerRank(registry);
   registerShowRank(registry);
   registerGun(registry);
+  registerBuy(registry);
+  registerMarkers(registry);
   registerSpawner(registry);
 }
 

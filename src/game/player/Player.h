@@ -110,12 +110,26 @@ class Player : public host::Component {
 
   // --- The hand slot, firing and melee (PlayerHandSlot.cpp, PlayerFiring.cpp) ---
   static void handSlotFields(host::Fields<Player>& f);
+  // The held object's physics quietened: box collider off, no velocity, no gravity.
+  static void carry(host::Object held);
+  // Collider and gravity back on, a push of `force` newtons along the view, and an empty hand.
+  void throwHeld(host::Object held, float force);
+  // The held gun's shot when its trigger, the cooldown and its ammunition allow.
+  void shoot(host::Object held, class Gun& gun);
+  // The pick-up ray's kinds used on the spot or taken into the hand.
+  void pickUpObject(host::Object target);
 
   // --- Offers and prompts (PlayerOffer.cpp) ---
   static void offerFields(host::Fields<Player>& f);
 
   // --- Contacts (PlayerContacts.cpp) ---
   static void contactFields(host::Fields<Player>& f);
+
+ public:
+  // An enemy bullet costs 1 health and is removed; other contacts do nothing here.
+  void onContact(const host::Contact& contact) override;
+
+ private:
 };
 
 // Registers Player.

@@ -1,10 +1,103 @@
 // Guns and melee: the held gun's firing patterns, the punch with an empty hand and the strike of
-// a held melee object.
+// a held melee object. One cooldown, ReadyToShoot, counts game seconds for all of them, so slow
+// time slows the fire rate too; a shot or a hit sets it back to 0 (the excess is not carried
+// over, so an automatic gun fires at the first frame boundary at or after its delay).
+#include "game/creatures/Enemy.h"
 #include "game/player/Player.h"
+#include "game/world/Gun.h"
+#include "game/world/Spawner.h"
+#include "host/Physics.h"
+#include "host/Random.h"
+#include "host/Scene.h"
 
 namespace game {
 
-// A punch with an empty hand, or a hit with a held melee object. Not built yet.
-void Player::punchAndMelee() {}
+namespace {
+
+constexpr float kShotForce = 100000.0f;  // N for one physics step, single shots
+constexpr float kPelletForce = 70000.0f;
+constexpr float kFastPelletForce = 90000.0f;
+
+constexpr float kStrikeCooldown = 0.5f;  // game seconds before a punch or strike
+constexpr float kPunchReach = 6.0f;      // units, from the camera itself
+constexpr float kPunchDamage = 1.5f;
+constexpr float kMeleeReach = 8.0f;
+constexpr float kMeleeDamage = 4.0f;
+constexpr std::size_t kHitClip = 0;
+
+void spawnBullet(const host::Template& bullet, glm::vec3 at, glm::quat rotation, glm::vec3 force) {
+  host::Object copy = host::scene::instantiate(bullet, at, rotation);
+  copy.component<host::Rigidbody>().addForce(force);
+}
+
+}  // namespace
+
+void Player::shoot(host::Object held, Gun& gun) {
+  const bool trigger = gun.id == 1 ? host::input::held(fire1()) : host::input::pressed(fire1());
+  if (!trigger || ReadyToShoot < gun.maxreadytoshoot || gun.ammo < 1) return;
+  if (gun.id == 0) Spawner::SPAWN = true;
+  gun.ammo -= 1;  // one unit buys a whole volley of pellets too
+  GameAudioS->setClip(gun.Sound);
+  GameAudioS->play();
+  ReadyToShoot = 0.0f;
+
+  const host::Object view = Cam->object();
+  const glm::vec3 p = view.position() + view.forward();
+  const glm::vec3 f = held.forward();
+  switch (gun.id) {
+    case 0:
+      spawnBullet(Bullet, p, held.rotation(), kShotForce * f);
+      break;
+    case 1:
+      spawnBullet(Bullet, p, view.rotation(), kShotForce * f);
+      break;
+    case 2: {
+      // Offsets along the camera's right and up directions (units); forces along the gun's
+      // forward and right (N). Sideways spread comes from the forces, height only from the
+      // offsets; the seventh pellet starts lower than its mirror image, the fourth.
+      const glm::vec3 r = view.right(), u = view.up(), s = held.right();
+      auto pellet = [&](float right, float up, float forward, float side) {
+        spawnBullet(Bullet, p + right * r + up * u, held.rotation(), forward * f + side * s);
+      };
+      auto above = [] { return host::random::range(0.0f, 0.1f); };
+      auto below = [] { return host::random::range(-0.1f, 0.0f); };
+      pellet(0.0f, 0.0f, kPelletForce, 0.0f);
+      pellet(-0.01f, 0.0f, kPelletForce, -5000.0f);
+      pellet(0.01f, 0.0f, kPelletForce, 5000.0f);
+      pellet(-0.005f, above() + 0.1f, kFastPelletForce, -2500.0f);
+      pellet(0.005f, above() + 0.1f, kFastPelletForce, 2500.0f);
+      pellet(-0.005f, below() - 0.1f, kFastPelletForce, -2500.0f);
+      pellet(0.005f, below() + 0.1f, kFastPelletForce, 2500.0f);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// The ray starts at the camera itself, inside the player's own collider, which a ray from
+// inside does not hit. A miss leaves the cooldown counting, so it can be repeated next frame.
+void Player::punchAndMelee() {
+  const host::Object held = GameObjectOnHand;
+  if (!host::input::pressed(fire1()) || ReadyToShoot < kStrikeCooldown) return;
+  float reach = 0.0f, damage = 0.0f;
+  if (!held) {
+    reach = kPunchReach;
+    damage = kPunchDamage;
+  } else if (held.hasTag("Melee")) {
+    reach = kMeleeReach;
+    damage = kMeleeDamage;
+  } else {
+    return;
+  }
+  const host::Object view = Cam->object();
+  host::RaycastHit hit;
+  if (!host::physics::raycast(view.position(), view.forward(), reach, hit)) return;
+  if (!hit.object.hasTag("Enemy")) return;
+  ReadyToShoot = 0.0f;
+  GameAudioS->setClip(AudioClips.at(kHitClip));
+  GameAudioS->play();
+  hit.object.component<Enemy>().enemyhp -= damage;
+}
 
 }  // namespace game

@@ -1,15 +1,119 @@
-// Look-at prompts and buying: the offer of the stand ahead and its purchase, and the prompt for
-// whatever usable object the player looks at.
+// Look-at prompts and buying. Two rays leave the view 1 unit in front of the camera: the short
+// offer ray fills the offer label with the details and price of the stand ahead and buys from it
+// on a press of fire, the longer prompt ray shows the indicator and names, on the on-screen fire
+// button, what a press would do to the usable object ahead. A gun lying in the offer ray shows
+// its own details, without a price: it is not for sale, but the player may want to compare it.
+#include <string>
+
 #include "game/player/Player.h"
+#include "game/world/Buy.h"
+#include "game/world/Gun.h"
+#include "host/Input.h"
+#include "host/Physics.h"
+#include "host/Scene.h"
+#include "host/Text.h"
 
 namespace game {
 
+namespace {
+
+constexpr float kRayStart = 1.0f;            // m in front of the camera where both rays begin
+constexpr float kOfferReach = 4.0f;          // m, the offer ray's length
+constexpr float kPromptReach = 6.0f;         // m, the prompt ray's length (the pick-up ray's too)
+constexpr float kBoughtGunCooldown = 0.01f;  // game s: the bought gun's cooldown so far
+constexpr std::size_t kPurchaseClip = 1;
+
+// The first collider along the view within `reach`, starting 1 unit in front of the camera.
+bool castViewRay(const host::Camera& camera, float reach, host::RaycastHit& hit) {
+  const host::Object view = camera.object();
+  const glm::vec3 forward = view.forward();
+  return host::physics::raycast(view.position() + kRayStart * forward, forward, reach, hit);
+}
+
+// The lines after the price: ammunition, fire delay and walking speed.
+std::string gunDetails(const Gun& gun) {
+  return "Ammo: " + host::text::formatInt(gun.ammo) +
+         "\nFirerate: " + host::text::formatFloat(gun.maxreadytoshoot) +
+         "\nSpeed: " + host::text::formatFloat(gun.movementspeed);
+}
+
+// The stand's offer: the name, the price in green, and for a gun its details in white.
+std::string offerText(const Buy& stand) {
+  const host::Object sold = stand.BuyObj.prototype();
+  const std::string price = "\n <#007F0E> $" + host::text::formatInt(stand.Cost) + "\n <#FFFFFF>";
+  if (sold.hasTag("Gun")) {
+    const Gun& gun = sold.component<Gun>();
+    return gun.gunname + price + gunDetails(gun);
+  }
+  return stand.BuyObj.name() + price;
+}
+
+// What a press of fire does to an object with this tag; empty for nothing usable.
+std::string_view promptCaption(const host::Object& seen) {
+  const std::string& tag = seen.tag();
+  if (tag == "Buy") return "BUY";
+  if (tag == "Item" || tag == "Gun" || tag == "Melee" || tag == "Kurkkumopo" || tag == "Money")
+    return "PICKUP";
+  if (tag == "Hp") return "HEAL";
+  if (tag == "PlaySound") return "TOUCH";
+  if (tag == "Sieni") return "EAT";
+  return {};
+}
+
+}  // namespace
+
 void Player::offerFields(host::Fields<Player>&) {}
 
-// The offer label and the purchase at the stand ahead. Not built yet.
-void Player::offerAndPurchase() {}
+void Player::offerAndPurchase() {
+  host::RaycastHit hit;
+  if (!castViewRay(*Cam, kOfferReach, hit)) {
+    GunText->text.clear();
+    return;
+  }
+  const host::Object seen = hit.object;
+  if (seen.hasTag("Gun")) {
+    // A gun lying in the world: its own numbers, no price, nothing to buy.
+    const Gun& gun = seen.component<Gun>();
+    GunText->text = gun.gunname + "\n <#FFFFFF>" + gunDetails(gun);
+    return;
+  }
+  if (!seen.hasTag("Buy")) {
+    GunText->text.clear();
+    return;
+  }
+  const Buy& stand = seen.component<Buy>();
+  // Closed: the label keeps whatever it showed and nothing is sold.
+  if (stand.Block) return;
+  GunText->text = offerText(stand);
 
-// The prompt and indicator for what the player looks at. Not built yet.
-void Player::prompt() {}
+  if (!host::input::pressed(fire1()) || GameObjectOnHand || Money - stand.Cost < 0) return;
+  const host::Object copy =
+      host::scene::instantiate(stand.BuyObj, object().position(), glm::quat(1, 0, 0, 0));
+  Money -= stand.Cost;
+  // A gun goes straight into the hand, ready to fire almost at once; anything else stays where
+  // it was made, at the player's feet.
+  if (copy.hasTag("Gun")) {
+    GameObjectOnHand = copy;
+    ReadyToShoot = kBoughtGunCooldown;
+  }
+  GameAudioS->playOneShot(AudioClips.at(kPurchaseClip));
+}
+
+void Player::prompt() {
+  // The hand slot owns the fire button's caption while something is held.
+  if (GameObjectOnHand) {
+    objectindicator.setActive(false);
+    return;
+  }
+  host::RaycastHit hit;
+  if (!castViewRay(*Cam, kPromptReach, hit)) {
+    objectindicator.setActive(false);
+    MobileFire->text.clear();
+    return;
+  }
+  const std::string_view caption = promptCaption(hit.object);
+  objectindicator.setActive(!caption.empty());
+  MobileFire->text = std::string(caption);
+}
 
 }  // namespace game
