@@ -18,18 +18,8 @@ namespace {
 
 using game::Player;
 
-class FiringTest : public playertest::PlayerTest {
+class FiringTest : public playertest::HandSceneTest {
  protected:
-  void SetUp() override {
-    PlayerTest::SetUp();
-    load("hand-slot");
-    frame();  // the first frame empties the hand
-  }
-  host::Object named(std::string_view name) {
-    host::Object object = host::scene::find(name);
-    EXPECT_TRUE(object.alive()) << "no object named " << name;
-    return object;
-  }
   // The pistol in the hand as the given kind, ready to fire.
   game::Gun& holdGun(int id, int ammo, float delay) {
     host::Object pistol = named("Pistol");

@@ -17,24 +17,10 @@ namespace {
 
 using game::Player;
 
-void expectVec(glm::vec3 actual, glm::vec3 expected, float tolerance = 1e-4f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using playertest::expectVec;
 
-class HandSlotTest : public playertest::PlayerTest {
+class HandSlotTest : public playertest::HandSceneTest {
  protected:
-  void SetUp() override {
-    PlayerTest::SetUp();
-    load("hand-slot");
-    frame();  // the first frame empties the hand
-  }
-  host::Object named(std::string_view name) {
-    host::Object object = host::scene::find(name);
-    EXPECT_TRUE(object.alive()) << "no object named " << name;
-    return object;
-  }
   host::Object inFront(std::string_view name) {
     host::Object object = named(name);
     const host::Object view = player().Cam->object();

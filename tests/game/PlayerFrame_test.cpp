@@ -24,11 +24,7 @@ using game::Player;
 using playertest::PlayerTest;
 using playertest::RunFlags;
 
-void expectVec(glm::vec3 actual, glm::vec3 expected, float tolerance = 1e-4f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using playertest::expectVec;
 
 // With a physics step of 0.02 s every frame takes 0.04 off the scale: 0.96 after the first,
 // 0.12 after the 22nd. 0.12 is still above 0.1, so the 23rd takes it to 0.08; from the 24th on

@@ -97,11 +97,13 @@ class PlayerTest : public ::testing::Test {
   }
 
   engine::Engine& engine() { return *engine_; }
-  host::Object playerObject() {
-    host::Object object = host::scene::find("Player");
-    EXPECT_TRUE(object.alive()) << "no object named Player";
+  // The active object of that name (the test fails when there is none).
+  static host::Object named(std::string_view name) {
+    host::Object object = host::scene::find(name);
+    EXPECT_TRUE(object.alive()) << "no object named " << name;
     return object;
   }
+  host::Object playerObject() { return named("Player"); }
   game::Player& player() { return playerObject().component<game::Player>(); }
   game::PlayerMotor& motor() { return playerObject().component<game::PlayerMotor>(); }
   host::Rigidbody& body() { return playerObject().component<host::Rigidbody>(); }
@@ -110,5 +112,22 @@ class PlayerTest : public ::testing::Test {
   std::unique_ptr<testsupport::TempFolder> folder_;
   std::unique_ptr<engine::Engine> engine_;
 };
+
+// The hand-slot scene: the player with one object of each kind parked behind it. The first
+// frame has run (it empties the hand).
+class HandSceneTest : public PlayerTest {
+ protected:
+  void SetUp() override {
+    PlayerTest::SetUp();
+    load("hand-slot");
+    frame();
+  }
+};
+
+inline void expectVec(glm::vec3 actual, glm::vec3 expected, float tolerance = 1e-4f) {
+  EXPECT_NEAR(actual.x, expected.x, tolerance);
+  EXPECT_NEAR(actual.y, expected.y, tolerance);
+  EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
 
 }  // namespace playertest
