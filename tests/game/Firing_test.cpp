@@ -81,7 +81,9 @@ TEST_F(FiringTest, AnAutomaticGunFiresOnTheFirstFrameAtOrAfterItsDelay) {
     EXPECT_EQ(fired == 1, grown >= 0.03f) << "frame " << n;
     EXPECT_EQ(player().ReadyToShoot, fired ? 0.0f : grown) << "frame " << n;
     if (fired) {
-      if (shots > 0 && n > 2) EXPECT_EQ(n - lastShot, 4) << "frame " << n;
+      if (shots > 0 && n > 2) {
+        EXPECT_EQ(n - lastShot, 4) << "frame " << n;
+      }
       ++shots;
       lastShot = n;
     }

@@ -100,7 +100,9 @@ TEST_F(GunTest, ASlowTouchCostsNothingAndAHardHitHalfTheDurability) {
     // Settled on an enemy since the first step, the resting gun never lost anything.
     EXPECT_EQ(gun("RestingGun").hp, 1.0f);
     EXPECT_EQ(thrownObject.alive(), c.survives);
-    if (c.survives) EXPECT_EQ(thrown.hp, 0.5f);
+    if (c.survives) {
+      EXPECT_EQ(thrown.hp, 0.5f);
+    }
   }
 }
 

@@ -236,7 +236,9 @@ TEST_F(HandSlotTest, CaptionsAndDisplaysFollowTheHand) {
     Player::GameObjectOnHand = c.held ? named(c.held) : host::Object{};
     frame();
     EXPECT_EQ(p.MobileThrow->text, c.mobileThrow);
-    if (c.mobileFire) EXPECT_EQ(p.MobileFire->text, c.mobileFire);
+    if (c.mobileFire) {
+      EXPECT_EQ(p.MobileFire->text, c.mobileFire);
+    }
     EXPECT_EQ(p.AmmoText->text, c.ammo);
     EXPECT_FLOAT_EQ(motor().walkSpeed, c.walkSpeed);
     EXPECT_FLOAT_EQ(p.Cam->fieldOfView, c.fieldOfView);

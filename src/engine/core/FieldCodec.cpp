@@ -43,6 +43,10 @@ const char* valueKindName(ValueKind kind) {
       return "an asset reference \"asset:path\" or null";
     case ValueKind::Handler:
       return "a handler {\"target\": \"#id/Kind\", \"method\": name, \"args\": [...]} or null";
+    case ValueKind::Enum:
+      return "a name";
+    case ValueKind::Struct:
+      return "an object";
     case ValueKind::List:
       return "an array";
     case ValueKind::Array:

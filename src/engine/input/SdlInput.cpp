@@ -57,9 +57,9 @@ host::Key keyFromScancode(SDL_Scancode scancode) {
 bool feedSdlEvent(const SDL_Event& event, Input& input, int windowHeight, int windowWidth) {
   // SDL also reports touches as mouse events; the touches themselves are what counts.
   const bool fromTouch =
-      (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
-          event.button.which == SDL_TOUCH_MOUSEID ||
-      event.type == SDL_MOUSEMOTION && event.motion.which == SDL_TOUCH_MOUSEID;
+      ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
+       event.button.which == SDL_TOUCH_MOUSEID) ||
+      (event.type == SDL_MOUSEMOTION && event.motion.which == SDL_TOUCH_MOUSEID);
   if (fromTouch) return true;
   // Fingers come in shares of the window; ids are SDL's, folded into an int.
   auto finger = [&](const SDL_TouchFingerEvent& f) {

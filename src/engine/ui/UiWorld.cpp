@@ -514,7 +514,10 @@ void UiWorld::drawLabel(const host::Label& label, const Entry& entry, OverlayLis
   if (label.text.empty()) return;
   const host::ComponentHandle h = handleOf(&label);
   LabelCache& cache = labelCache_[h.slot];
-  if (cache.generation != h.generation) cache = LabelCache{h.generation};
+  if (cache.generation != h.generation) {
+    cache = LabelCache();
+    cache.generation = h.generation;
+  }
   TextStyle style;
   style.fontSize = label.fontSize;
   style.alignment = label.alignment;
