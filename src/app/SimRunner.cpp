@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/WallClock.h"
 #include "engine/platform/WebAddress.h"
 #include "engine/services/StandardServices.h"
 #include "game/RegisterGame.h"
@@ -59,7 +60,9 @@ SimRunner::SimRunner(RunConfig config, std::ostream& messages)
     : config_(std::move(config)), messages_(messages) {}
 
 // The engine goes before the temporary folder (member order), taking the store with it.
-SimRunner::~SimRunner() = default;
+SimRunner::~SimRunner() {
+  if (!config_.systemClock) engine::pinWallClock(std::nullopt);
+}
 
 int SimRunner::cannotWrite(const std::filesystem::path& path, const char* what) {
   const int error = errno;
@@ -138,6 +141,11 @@ int SimRunner::start() {
 }
 
 int SimRunner::frame(double realDelta) {
+  if (!config_.systemClock) {
+    // The frame sees the moment it starts at; whole seconds, as the wall clock counts.
+    const auto elapsed = static_cast<std::int64_t>(engine_->clock().realTime);
+    engine::pinWallClock(host::time::WallTime{kRunnerClockStart.seconds + elapsed});
+  }
   engine_->runFrame(realDelta);
   if (trace_.is_open()) {
     errno = 0;

@@ -17,6 +17,8 @@
 #include <span>
 #include <string>
 
+#include "host/Time.h"
+
 #include "app/InputScript.h"
 #include "app/Options.h"
 
@@ -25,6 +27,9 @@ class Engine;
 }
 
 namespace app {
+
+// Where the runner's wall clock starts: 2026-06-01 12:00:00 UTC.
+inline constexpr host::time::WallTime kRunnerClockStart{1780315200};
 
 struct RunConfig {
   std::string program = "tarnquil-sim";  // starts every message of the runner's own
@@ -38,6 +43,10 @@ struct RunConfig {
   bool mobile = false;
   bool dev = false;
   bool soundDevice = false;     // plays through the sound card (the desktop game); else silent
+  // The system's wall clock (the desktop game); else a clock that starts at a fixed moment and
+  // runs with the run's real seconds, so that runs repeat and a scene waiting a minute of wall
+  // time waits a minute of frames.
+  bool systemClock = false;
   std::filesystem::path dump;   // empty: none
   std::filesystem::path trace;  // empty: none
 

@@ -78,6 +78,7 @@ int play(const app::GameOptions& options) {
   config.mobile = options.mobile;
   config.dev = options.dev;
   config.soundDevice = true;
+  config.systemClock = true;
   app::SimRunner runner(config, std::cerr);
   if (const int status = runner.start(); status != app::kExitOk) return status;
   engine::Engine& engine = runner.engine();

@@ -176,6 +176,15 @@ TEST_F(SimRunnerTest, StoreKeepsValueTypesAndAStoreFileOutlivesTheRun) {
   EXPECT_EQ(run("counter", "", {"--frames", "1"}).at("store"), nlohmann::json::object());
 }
 
+// The runner's wall clock starts at a fixed moment and runs with the run's own real seconds, so
+// runs repeat and a minute of wall time is a minute of frames however fast they run.
+TEST_F(SimRunnerTest, TheWallClockRunsWithTheRunsRealSeconds) {
+  for (int repeat = 0; repeat < 2; ++repeat) {
+    const nlohmann::json dump = run("probe", "", {"--frames", "250", "--dt", "0.02"});
+    EXPECT_EQ(dump.at("state").at("Probe.wallSeconds"), 4);  // frame 250 starts at 4.98 s
+  }
+}
+
 TEST_F(SimRunnerTest, TheSeedDecidesTheRun) {
   auto rolls = [&](const char* seed) {
     return run("dice", "", {"--frames", "8", "--seed", seed}).at("objects").at(0).at("components");

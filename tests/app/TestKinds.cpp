@@ -14,6 +14,8 @@
 #include "host/Store.h"
 #include "host/Time.h"
 
+#include "app/SimRunner.h"
+
 namespace apptest {
 
 void Probe::onFrame() {
@@ -24,6 +26,7 @@ void Probe::onFrame() {
   horizontal = in::axis(in::kHorizontal);
   mouseX = in::mouseDelta().x;
   keyE = in::keyHeld(host::Key::E);
+  wallSeconds = static_cast<int>(host::time::wallNow().seconds - app::kRunnerClockStart.seconds);
 }
 
 void Counter::say(const std::string& text, float scale, bool loud) {
@@ -106,7 +109,8 @@ void registerTestKinds() {
       .state("Probe.kick", &Probe::kick)
       .state("Probe.horizontal", &Probe::horizontal)
       .state("Probe.mouseX", &Probe::mouseX)
-      .state("Probe.keyE", &Probe::keyE);
+      .state("Probe.keyE", &Probe::keyE)
+      .state("Probe.wallSeconds", &Probe::wallSeconds);
 }
 
 }  // namespace apptest

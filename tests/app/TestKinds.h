@@ -20,6 +20,7 @@ struct Probe : host::Component {
   static inline float horizontal = 0;      // axis("Horizontal")
   static inline float mouseX = 0;          // mouseDelta().x, pixels
   static inline bool keyE = false;         // keyHeld(E)
+  static inline int wallSeconds = 0;       // wallNow() − the runner clock's start, s
   void onFrame() override;
 };
 
