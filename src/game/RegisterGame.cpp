@@ -5,6 +5,7 @@
 #include "game/creatures/Pentagram.h"
 #include "game/menus/Rank.h"
 #include "game/menus/ShowRank.h"
+#include "game/menus/Ui.h"
 #include "game/motor/PlayerMotor.h"
 #include "game/player/Player.h"
 #include "game/state/GameState.h"
@@ -24,6 +25,7 @@ void registerGame(host::Registry& registry) {
   registerPentagram(registry);
   registerRank(registry);
   registerShowRank(registry);
+  registerUi(registry);
   registerGun(registry);
   registerBuy(registry);
   registerMarkers(registry);

@@ -53,6 +53,9 @@ struct Material {
   Color color{1.0f};
   Asset texture;                 // a PNG or JPEG under the assets folder, or none
   glm::vec2 tiling{1.0f, 1.0f};  // texture repeats across the surface
+  // Laid on in world space: the picture is projected along the surface's main axis and
+  // `tiling` counts repeats per metre, so walls and floors of any size keep one texel size.
+  bool worldMapped = false;
   bool lit = true;
   bool transparent = false;
   // Set by code, never by scenes: a texture made at run time, used instead of `texture`.
@@ -61,7 +64,8 @@ struct Material {
   friend bool operator==(const Material&, const Material&) = default;
   static void fields(StructFields<Material>& f) {
     f("name", &Material::name)("color", &Material::color)("texture", &Material::texture);
-    f("tiling", &Material::tiling)("lit", &Material::lit)("transparent", &Material::transparent);
+    f("tiling", &Material::tiling)("worldMapped", &Material::worldMapped);
+    f("lit", &Material::lit)("transparent", &Material::transparent);
   }
 };
 

@@ -31,6 +31,8 @@ const char* kSurfaceFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+uniform vec2 uTiling;
+uniform bool uWorldMapped;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
 uniform bool uTextured;
@@ -46,7 +48,16 @@ uniform float uFogEnd;
 out vec4 oColor;
 void main() {
   vec4 color = uColor;
-  if (uTextured) color *= texture(uTexture, vUv);
+  if (uTextured) {
+    vec2 uv = vUv;
+    if (uWorldMapped) {
+      // Projected along the normal's largest axis: x faces take z and y, y faces x and z.
+      vec3 n = abs(vNormal);
+      vec2 plane = n.x >= n.y && n.x >= n.z ? vWorld.zy : (n.y >= n.z ? vWorld.xz : vWorld.xy);
+      uv = plane * uTiling;
+    }
+    color *= texture(uTexture, uv);
+  }
   if (uLit) {
     float facing = max(dot(normalize(vNormal), -uLightDirection), 0.0);
     color.rgb *= uAmbient + uLightColor * facing;
@@ -133,6 +144,7 @@ bool SurfaceProgram::build(std::string& error) {
   auto at = [&](const char* name) { return glGetUniformLocation(program, name); };
   viewProjection = at("uViewProjection");
   tiling = at("uTiling");
+  worldMapped = at("uWorldMapped");
   color = at("uColor");
   texture = at("uTexture");
   textured = at("uTextured");

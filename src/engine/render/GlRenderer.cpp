@@ -40,7 +40,7 @@ std::size_t hashMaterial(const host::Material& m) {
   for (int i = 0; i < 4; ++i) hashMix(seed, std::hash<float>{}(m.color[i]));
   hashMix(seed, std::hash<float>{}(m.tiling.x));
   hashMix(seed, std::hash<float>{}(m.tiling.y));
-  hashMix(seed, (m.lit ? 1u : 0u) | (m.transparent ? 2u : 0u));
+  hashMix(seed, (m.lit ? 1u : 0u) | (m.transparent ? 2u : 0u) | (m.worldMapped ? 4u : 0u));
   hashMix(seed, std::hash<const void*>{}(m.image.data()));
   hashMix(seed, std::hash<std::string>{}(m.name));
   return seed;
@@ -501,6 +501,7 @@ void GlRenderer::drawCamera(RenderWorld& world, const host::Camera& camera, glm:
     const host::Material& m = material.material;
     glUniform4fv(surface_.color, 1, glm::value_ptr(m.color));
     glUniform2fv(surface_.tiling, 1, glm::value_ptr(m.tiling));
+    glUniform1i(surface_.worldMapped, m.worldMapped);
     glUniform1i(surface_.lit, m.lit);
     glUniform1i(surface_.transparent, m.transparent);
     glUniform1i(surface_.textured, material.texture ? 1 : 0);

@@ -1,8 +1,12 @@
 // The settings menu: look sensitivity, volume, crosshair and screen settings, and the handlers
-// its buttons and toggles call.
+// its buttons and toggles call. For now it carries the scene and quit handlers that the death
+// screen's and the first scene's buttons are bound to.
 #pragma once
 
+#include <string>
+
 #include "host/Component.h"
+#include "host/Registry.h"
 
 namespace game {
 
@@ -13,6 +17,14 @@ class Ui : public host::Component {
   static float AudioVolume;
   static bool Ftime;
   static int resoid;
+
+  static void fields(host::Fields<Ui>& f);
+
+  // Button handlers: load that scene, replacing the current one; quit the application.
+  void loadscene(std::string scene);
+  void Quit();
 };
+
+void registerUi(host::Registry& registry);
 
 }  // namespace game
