@@ -118,6 +118,21 @@ GameOptions::Size windowSize(const std::string& text) {
   return {side(all.substr(0, x)), side(all.substr(x + 1))};
 }
 
+// "SECONDS:FILE", e.g. "2.5:early.png".
+GameOptions::TimedScreenshot timedScreenshot(const std::string& text) {
+  const std::size_t colon = text.find(':');
+  const std::string_view all(text);
+  double seconds = 0;
+  const std::string_view time = all.substr(0, std::min(colon, text.size()));
+  const auto [end, error] = std::from_chars(time.data(), time.data() + time.size(), seconds);
+  if (colon == std::string::npos || colon + 1 == text.size() || time.empty() ||
+      error != std::errc() || end != time.data() + time.size() || !std::isfinite(seconds) ||
+      seconds < 0)
+    throw OptionError("--screenshot-at takes SECONDS:FILE with SECONDS 0 or more, e.g. 2.5:a.png, "
+                      "got " + quote(text));
+  return {seconds, std::filesystem::path(text.substr(colon + 1))};
+}
+
 // The options both programs take; true when `name` was one of them.
 template <class Options>
 bool readShared(ArgReader& reader, const std::string& name, Options& options) {
@@ -192,6 +207,8 @@ GameOptions parseGameOptions(std::span<const std::string> args) {
         throw OptionError("--seconds is more than 0, got " + reader.lastValue());
     } else if (name == "--screenshot") {
       options.screenshot = reader.path();
+    } else if (name == "--screenshot-at") {
+      options.screenshotsAt.push_back(timedScreenshot(reader.value()));
     } else {
       reader.unknown();
     }
@@ -225,13 +242,14 @@ scene or input script, with a one-line reason on stderr.
 
 std::string gameUsage() {
   return R"(usage: tarnquil [options]
-  --scene NAME     the scene to start in (default demo)
+  --scene NAME     the scene to start in (default 1)
   --windowed WxH   a window of W by H pixels instead of full screen
   --mobile         behave as on a touch device
   --dev            a development run
   --assets DIR     the folder holding scenes/ and templates/ (default: the game's assets)
   --seconds S      quit by itself after S seconds of real time
   --screenshot F   with --seconds: save the last frame as the PNG file F
+  --screenshot-at S:F  save the frame drawn once the run has lasted S seconds as F (repeatable)
   --help           this text
 Exit status: 0 when the window is closed; 1 without a display or when the window or a file
 cannot be made; 2 on a bad option or scene, with a one-line reason on stderr.

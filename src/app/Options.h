@@ -11,6 +11,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -46,7 +47,7 @@ struct SimOptions {
 };
 
 struct GameOptions {
-  std::string scene = "demo";
+  std::string scene = "1";
   struct Size {
     int width;
     int height;
@@ -57,6 +58,12 @@ struct GameOptions {
   std::filesystem::path assets;
   std::optional<double> seconds;
   std::filesystem::path screenshot;
+  // Screenshots taken on the way, each once the run has lasted that many real seconds.
+  struct TimedScreenshot {
+    double seconds;
+    std::filesystem::path file;
+  };
+  std::vector<TimedScreenshot> screenshotsAt;
   bool mobile = false;
   bool dev = false;
   bool help = false;

@@ -101,6 +101,7 @@ int play(const app::GameOptions& options) {
   });
   host::log::info("tarnquil " TARNQUIL_VERSION ": scene \"" + options.scene + "\" started");
 
+  std::vector<app::GameOptions::TimedScreenshot> pendingShots = options.screenshotsAt;
   const Clock::time_point started = Clock::now();
   Clock::time_point last = started;
   Clock::time_point due = last;
@@ -110,6 +111,12 @@ int play(const app::GameOptions& options) {
     if (runner.frame(std::chrono::duration<double>(now - last).count()) != app::kExitOk) break;
     last = now;
     if (ending) break;  // the frame that took the screenshot has been drawn
+    const double elapsed = std::chrono::duration<double>(now - started).count();
+    for (app::GameOptions::TimedScreenshot& shot : pendingShots) {
+      if (shot.file.empty() || elapsed < shot.seconds) continue;
+      host::screen::captureScreenshot(std::filesystem::absolute(shot.file).string());
+      shot.file.clear();  // taken
+    }
     if (engine.quitRequested()) break;  // host::application::quit()
     if (options.seconds && std::chrono::duration<double>(now - started).count() >= *options.seconds) {
       ending = true;

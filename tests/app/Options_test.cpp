@@ -54,7 +54,7 @@ TEST(Options, SimDefaultsAndHelpWithoutAScene) {
 
 TEST(Options, GameOptions) {
   const app::GameOptions defaults = app::parseGameOptions({});
-  EXPECT_EQ(defaults.scene, "demo");
+  EXPECT_EQ(defaults.scene, "1");
   EXPECT_FALSE(defaults.windowed);
   const app::GameOptions o = app::parseGameOptions(
       std::vector<std::string>{"--scene", "0", "--windowed", "1280x720", "--mobile", "--dev"});
@@ -69,6 +69,21 @@ TEST(Options, GameOptions) {
                  app::OptionError);
   }
   EXPECT_THROW(app::parseGameOptions(std::vector<std::string>{"--frames", "3"}), app::OptionError);
+}
+
+TEST(Options, ScreenshotsOnTheWay) {
+  const app::GameOptions o = app::parseGameOptions(std::vector<std::string>{
+      "--screenshot-at", "2.5:early.png", "--screenshot-at=0:/tmp/a:b.png"});
+  ASSERT_EQ(o.screenshotsAt.size(), 2u);
+  EXPECT_EQ(o.screenshotsAt[0].seconds, 2.5);
+  EXPECT_EQ(o.screenshotsAt[0].file, "early.png");
+  EXPECT_EQ(o.screenshotsAt[1].seconds, 0.0);
+  EXPECT_EQ(o.screenshotsAt[1].file, "/tmp/a:b.png");  // only the first colon splits
+  for (const char* bad : {"2.5", "2.5:", ":a.png", "-1:a.png", "x:a.png", "nan:a.png", "1e999:a"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(app::parseGameOptions(std::vector<std::string>{"--screenshot-at", bad}),
+                 app::OptionError);
+  }
 }
 
 }  // namespace

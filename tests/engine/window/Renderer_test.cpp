@@ -112,6 +112,42 @@ TEST_F(WindowTest, PointSamplingKeepsHardPixelEdges) {
   EXPECT_GT(coloursOnTheMiddleRow(frame()).size(), 4u);
 }
 
+// A world-mapped picture keeps its size on the ground whatever the size of the surface: the
+// checker's edges stay in the same screen columns when the quad grows, unlike plain mapping.
+TEST_F(WindowTest, WorldMappedPicturesKeepTheirSizeOnSurfacesOfAnySize) {
+  loadScene("clear");
+  host::Texture checker = host::Texture::create(2, 2);
+  checker.setPixel(0, 0, {1, 1, 1, 1});
+  checker.setPixel(1, 1, {1, 1, 1, 1});
+  checker.setPixel(1, 0, {0, 0, 0, 1});
+  checker.setPixel(0, 1, {0, 0, 0, 1});
+  checker.setFilterMode(host::FilterMode::Point);
+  checker.setWrapMode(host::WrapMode::Repeat);
+  checker.apply();
+  host::Object quad = host::scene::create("Quad");
+  host::Material m = unlit({1, 1, 1, 1});
+  m.image = checker;
+  m.worldMapped = true;  // one checker (two cells) per metre
+  host::MeshRenderer& renderer = addMesh(quad, host::PrimitiveMesh::Quad, m);
+
+  auto edges = [&](float scale) {
+    quad.setLocalScale({scale, scale, 1.0f});
+    const engine::Image image = frame();
+    std::set<int> columns;
+    for (int x = 56; x < 104; ++x)  // inside the smaller quad's borders
+      if (pixelAt(image, x, kHeight / 2 + 3).r != pixelAt(image, x + 1, kHeight / 2 + 3).r)
+        columns.insert(x);
+    return columns;
+  };
+  const std::set<int> small = edges(2.0f);
+  EXPECT_GE(small.size(), 2u);
+  EXPECT_EQ(edges(2.5f), small);
+  // Mapped onto the surface instead, the cells grow with it.
+  renderer.materials.front().worldMapped = false;
+  renderer.materials.front().tiling = {2.0f, 2.0f};
+  EXPECT_NE(edges(2.5f), edges(2.0f));
+}
+
 TEST_F(WindowTest, InterpolatedBodiesAreDrawnBetweenTheirLastTwoPoses) {
   loadScene("clear");
   auto movingBox = [&](const char* name, bool interpolate) {
