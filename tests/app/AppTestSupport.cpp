@@ -53,6 +53,11 @@ std::string readText(const std::filesystem::path& path) {
   return text.str();
 }
 
+std::vector<std::string> scratchHome(const Scratch& scratch) {
+  return {"XDG_DATA_HOME=" + (scratch / "data").string(),
+          "XDG_CACHE_HOME=" + (scratch / "cache").string()};
+}
+
 Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::vector<std::string>& environment) {
   const Scratch capture;
@@ -87,7 +92,7 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error(std::string("posix_spawn: ") + std::strerror(spawned));
 

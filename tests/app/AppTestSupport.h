@@ -37,7 +37,7 @@ struct Outcome {
   std::vector<std::string> errLines() const;
 };
 
-// Runs a program with `args`; `environment` entries ("NAME=value") are added to (or override)
+// Runs a program (found on PATH when its name has no "/") with `args`; `environment` entries ("NAME=value") are added to (or override)
 // this process's environment, and "NAME" alone removes that variable.
 Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::vector<std::string>& environment = {});
@@ -46,6 +46,10 @@ inline Outcome runBinary(const std::vector<std::string>& args,
                          const std::vector<std::string>& environment = {}) {
   return runProgram(TARNQUIL_SIM_PATH, args, environment);
 }
+
+// The environment that gives the game a scratch data folder for its log and store
+// (scratch/data/tarnquil/) and a scratch cache folder.
+std::vector<std::string> scratchHome(const Scratch& scratch);
 
 // Runs app::simMain in this process, with the log's echo to stderr turned off meanwhile.
 Outcome runInProcess(const std::vector<std::string>& args);

@@ -17,11 +17,7 @@ using apptest::Scratch;
 
 const std::string kRenderAssets = (std::filesystem::path(TARNQUIL_FIXTURES) / "render").string();
 
-// The game keeps its log and store in the user's data folder: a scratch one here.
-std::vector<std::string> scratchHome(const Scratch& scratch) {
-  return {"XDG_DATA_HOME=" + (scratch / "data").string(),
-          "XDG_CACHE_HOME=" + (scratch / "cache").string()};
-}
+using apptest::scratchHome;
 
 TEST(GameProgram, WithoutADisplaySaysSoInOneLine) {
   const Scratch scratch;

@@ -1,0 +1,116 @@
+// The first level in the game's own window under X: a screenshot a few seconds in shows the
+// floor and the level around it, the HUD and the crosshair; then W is held down through
+// xdotool, as a player would, and a later screenshot shows that the view has moved.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include <glm/glm.hpp>
+
+#include "engine/render/Image.h"
+
+namespace {
+
+using apptest::Outcome;
+using apptest::Scratch;
+
+constexpr int kWidth = 640, kHeight = 360;
+
+engine::Image readShot(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+  engine::Image image;
+  std::string error;
+  EXPECT_TRUE(engine::decodeImage(bytes, image, error)) << path << ": " << error;
+  return image;
+}
+
+// Pixel (x, y) counted from the top-left corner, as a screen is read.
+glm::ivec3 pixel(const engine::Image& image, int x, int y) {
+  const std::size_t i = (std::size_t(image.height - 1 - y) * image.width + x) * 4;
+  return {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
+}
+
+// Pixels of a rectangle (from the top-left) that pass `test`.
+template <class Test>
+int count(const engine::Image& image, int x0, int y0, int w, int h, Test test) {
+  int n = 0;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) n += test(pixel(image, x, y)) ? 1 : 0;
+  return n;
+}
+
+bool bright(glm::ivec3 p) { return std::max({p.r, p.g, p.b}) > 200; }
+bool dark(glm::ivec3 p) { return std::max({p.r, p.g, p.b}) < 60; }
+
+TEST(FirstLevelWindow, ShowsTheLevelAndWalksWhenWIsHeld) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (scripts/test provides one)";
+  const Scratch scratch;
+  const auto early = scratch / "early.png";
+  const auto late = scratch / "late.png";
+  Outcome game;
+  std::thread play([&] {
+    game = apptest::runProgram(
+        TARNQUIL_GAME_PATH,
+        {"--windowed", std::to_string(kWidth) + "x" + std::to_string(kHeight), "--seconds", "8",
+         "--screenshot-at", "3:" + early.string(), "--screenshot", late.string()},
+        apptest::scratchHome(scratch));
+  });
+  // Once the first picture is taken: focus the game's window and walk forward for a moment.
+  std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+  const Outcome keys = apptest::runProgram(
+      "xdotool", {"search", "--sync", "--name", "^Tarnquil$", "windowfocus", "--sync", "keydown",
+                  "w", "sleep", "0.8", "keyup", "w"});
+  play.join();
+  ASSERT_EQ(keys.status, 0) << keys.err;
+  ASSERT_EQ(game.status, 0) << game.err;
+  EXPECT_EQ(game.err.find("[error]"), std::string::npos) << game.err;
+
+  const engine::Image first = readShot(early);
+  ASSERT_EQ(first.width, kWidth);
+  ASSERT_EQ(first.height, kHeight);
+  // The light stone floor fills the bottom of the view, the sky the top, and between them the
+  // level stands: walls, buildings, trees and cover darker than the sky.
+  const glm::ivec3 ground = pixel(first, kWidth / 2, kHeight - 30);
+  EXPECT_GT(ground.r, 150) << ground.r << "," << ground.g << "," << ground.b;
+  EXPECT_LT(ground.b, ground.r);
+  EXPECT_GT(count(first, 120, 10, 360, 20, bright), 360 * 20 * 9 / 10);  // the sky between
+  EXPECT_GT(count(first, 0, kHeight / 2 - 20, kWidth, 24,                // the HUD's corners
+                  [](glm::ivec3 p) { return p.r + p.g + p.b < 600; }),
+            kWidth * 24 / 5);
+  // The HUD: its dark panel in the top-left corner with the health, money and kill numbers
+  // in it. "100" has three digits and the money's "0" one, so it has about three times the ink.
+  const int health = count(first, 33, 9, 70, 20, bright);
+  const int money = count(first, 33, 29, 70, 20, bright);
+  const int kills = count(first, 50, 49, 50, 17, bright);
+  EXPECT_GT(count(first, 8, 8, 100, 60, [](glm::ivec3 p) { return std::max({p.r, p.g, p.b}) < 120; }),
+            100 * 60 / 2);
+  EXPECT_GT(money, 10);
+  EXPECT_GT(kills, 10);
+  EXPECT_GT(health, 2 * money);
+  // The crosshair: its dark outline at the middle of the view, which nothing else there has.
+  EXPECT_GT(count(first, kWidth / 2 - 12, kHeight / 2 - 12, 25, 25, dark), 8);
+  EXPECT_EQ(count(first, kWidth / 2 + 40, kHeight / 2 - 12, 25, 25, dark), 0);
+
+  // After walking the view has moved: a good part of the picture has changed.
+  const engine::Image second = readShot(late);
+  ASSERT_EQ(second.width, kWidth);
+  int differing = 0;
+  for (int y = kHeight / 2; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const glm::ivec3 a = pixel(first, x, y), b = pixel(second, x, y);
+      differing += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60 ? 1 : 0;
+    }
+  EXPECT_GT(differing, kWidth * kHeight / 2 / 10);
+}
+
+}  // namespace

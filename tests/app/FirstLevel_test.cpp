@@ -1,0 +1,115 @@
+// The game's first level as it ships (assets/scenes/1.json and its templates), run by the real
+// tarnquil-sim with a committed script: the player stands still for a second, walks up to the
+// rifle lying ahead, looks down at it, picks it up, raises the view toward the enemies coming
+// down the path and holds fire. Every scene in the game's assets loads and runs cleanly.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+
+namespace {
+
+const std::string kGameAssets = TARNQUIL_SOURCE_ASSETS;
+const std::string kFightScript =
+    (std::filesystem::path(TARNQUIL_FIXTURES) / "app" / "scripts" / "first-level-fight.json")
+        .string();
+
+// Script frames: standing still until 121, walking 121–144, holding fire from 480 on.
+constexpr int kWalkFrom = 121, kWalkTo = 144, kFireFrom = 480, kFrames = 1200;
+
+class FirstLevel : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    scratch_ = new apptest::Scratch();
+    run_ = new apptest::Outcome(apptest::runBinary(
+        {"--scene", "1", "--assets", kGameAssets, "--frames", std::to_string(kFrames), "--input",
+         kFightScript, "--dump", (*scratch_ / "dump.json").string(), "--trace",
+         (*scratch_ / "trace.jsonl").string()}));
+  }
+  static void TearDownTestSuite() {
+    delete run_;
+    delete scratch_;
+  }
+  void SetUp() override { ASSERT_EQ(run_->status, 0) << run_->err; }
+
+  static nlohmann::json dump() { return apptest::readJson(*scratch_ / "dump.json"); }
+  static std::vector<nlohmann::json> trace() {
+    return apptest::readJsonLines(*scratch_ / "trace.jsonl");
+  }
+
+  static apptest::Scratch* scratch_;
+  static apptest::Outcome* run_;
+};
+
+apptest::Scratch* FirstLevel::scratch_ = nullptr;
+apptest::Outcome* FirstLevel::run_ = nullptr;
+
+TEST_F(FirstLevel, TheRiflePaysForItsKills) {
+  const nlohmann::json out = dump();
+  const nlohmann::json& state = out.at("state");
+  const int kills = state.at("Player.KillCount");
+  EXPECT_GE(kills, 1);
+  EXPECT_EQ(state.at("Player.Money"), 5 * kills);
+  EXPECT_EQ(state.at("Rank.KILLS"), kills);
+  // 50 experience a kill, or a new rank once 525 are gathered.
+  EXPECT_TRUE(state.at("Rank.XP")[0] == 50.0 * kills || state.at("Rank.RANK") > 1)
+      << state.dump();
+  EXPECT_EQ(out.at("store").at("KILLS"), kills);
+  EXPECT_EQ(out.at("store").at("XP"), state.at("Rank.XP")[0]);
+  // The rifle was taken into the hand and the labels show the run.
+  EXPECT_EQ(apptest::object(out, "KillCountText").at("text"), std::to_string(kills));
+  EXPECT_EQ(apptest::object(out, "MoneyText").at("text"), std::to_string(5 * kills));
+  EXPECT_EQ(state.at("Player.GameObjectOnHand"), "Rifle");
+  EXPECT_NE(apptest::object(out, "AmmoText").at("text"), "40");
+}
+
+TEST_F(FirstLevel, TimeSinksWhileStandingAndComesBackWhileMovingOrFiring) {
+  const std::vector<nlohmann::json> lines = trace();
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kFrames));
+  auto scale = [&](int frame) { return lines.at(frame - 1).at("timeScale").get<double>(); };
+  EXPECT_EQ(scale(1), 1.0);
+  // Standing still: down by twice the physics step a frame, then held at a tenth.
+  for (int frame = 2; frame <= 20; ++frame) EXPECT_LT(scale(frame), scale(frame - 1)) << frame;
+  for (int frame = 30; frame < kWalkFrom; ++frame) EXPECT_NEAR(scale(frame), 0.1, 1e-6) << frame;
+  // Walking: once the controller's next physics step has seen the axis, every frame runs at
+  // normal speed less one step of the sinking (1 − 2 × 0.02).
+  int normal = 0;
+  for (int frame = kWalkFrom; frame <= kWalkTo + 1; ++frame)
+    if (scale(frame) > 0.95) ++normal;
+  EXPECT_GE(normal, 4);
+  // Holding fire keeps the world at that speed; an enemy's shot lifts it to a full 1 for the
+  // frame after.
+  for (int frame = kFireFrom + 2; frame <= kFrames; ++frame)
+    EXPECT_GE(scale(frame), 0.96 - 1e-5) << frame;
+}
+
+TEST_F(FirstLevel, LogsNoErrorsOrWarnings) {
+  const nlohmann::json out = dump();
+  EXPECT_EQ(apptest::logTexts(out, "error"), std::vector<std::string>{});
+  EXPECT_EQ(apptest::logTexts(out, "warning"), std::vector<std::string>{});
+}
+
+// Every scene of the game loads and runs a few seconds without a fault, so content that no
+// other test plays is still checked: a template it names, a field, a handler, a picture.
+TEST(GameScenes, EveryShippedSceneRunsCleanly) {
+  int scenes = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(kGameAssets + "/scenes")) {
+    if (entry.path().extension() != ".json") continue;
+    ++scenes;
+    const std::string name = entry.path().stem().string();
+    const apptest::Scratch scratch;
+    const apptest::Outcome run = apptest::runBinary(
+        {"--scene", name, "--assets", kGameAssets, "--frames", "240", "--dump",
+         (scratch / "dump.json").string()});
+    ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+    const nlohmann::json out = apptest::readJson(scratch / "dump.json");
+    EXPECT_EQ(apptest::logTexts(out, "error"), std::vector<std::string>{}) << name;
+    EXPECT_EQ(apptest::logTexts(out, "warning"), std::vector<std::string>{}) << name;
+  }
+  EXPECT_GE(scenes, 2);
+}
+
+}  // namespace
