@@ -1,0 +1,313 @@
+// The content generator as the build runs it: the real binary, into fresh folders. Its output
+// must repeat byte for byte (several build folders write the same files), a run over its own
+// output must touch nothing, and everything it makes must load through the engine's own decoders
+// with the size, format and level the game expects of it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/audio/ClipData.h"
+#include "engine/render/Image.h"
+
+#include "TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+struct Outcome {
+  int status = -1;
+  std::string err;
+};
+
+std::string readText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the generator with `args`, its output going to a log beside nothing it makes.
+Outcome runGenerator(const std::vector<std::string>& args) {
+  testsupport::TempFolder logs("content-log");
+  const fs::path errPath = logs.path() / "err";
+  std::vector<std::string> words{TARNQUIL_CONTENT_PATH};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  Outcome outcome;
+  if (spawned != 0) {
+    outcome.err = std::string("cannot start ") + argv[0];
+    return outcome;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.err = readText(errPath);
+  return outcome;
+}
+
+// Every file under `folder` by its path relative to it.
+std::map<std::string, Bytes> readTree(const fs::path& folder) {
+  std::map<std::string, Bytes> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string text = readText(entry.path());
+    files[fs::relative(entry.path(), folder).string()] = Bytes(text.begin(), text.end());
+  }
+  return files;
+}
+
+// How a picture is meant to look at its edges.
+enum class Look { Tileable, Opaque, Clear };
+
+struct ExpectedPicture {
+  const char* name;
+  int size;  // px, square
+  Look look;
+};
+
+constexpr ExpectedPicture kPictures[] = {
+    {"floor", 256, Look::Tileable},
+    {"grass", 256, Look::Tileable},
+    {"wall", 256, Look::Tileable},
+    {"wood", 256, Look::Tileable},
+    {"metal", 128, Look::Tileable},
+    {"concrete", 256, Look::Tileable},
+    {"pickup-health", 64, Look::Opaque},
+    {"pickup-money", 64, Look::Clear},
+    {"pickup-mushroom", 64, Look::Tileable},
+    {"crosshair", 64, Look::Clear},
+    {"indicator", 64, Look::Clear},
+    {"death", 256, Look::Opaque},
+    {"stick-base", 128, Look::Clear},
+    {"stick-knob", 64, Look::Clear},
+    {"button", 128, Look::Clear},
+    {"pentagram", 256, Look::Clear},
+    {"panel", 64, Look::Clear},
+};
+
+struct ExpectedSound {
+  std::string name;
+  double shortest, longest;  // s
+  bool loop = false;
+};
+
+std::vector<ExpectedSound> expectedSounds() {
+  std::vector<ExpectedSound> sounds = {
+      {"shot-pistol", 0.25, 0.45}, {"shot-rifle", 0.15, 0.25}, {"shot-shotgun", 0.45, 0.75},
+      {"enemy-hit", 0.18, 0.32},   {"punch", 0.15, 0.25},      {"purchase", 0.38, 0.62},
+      {"pickup", 0.15, 0.25},      {"bell", 0.9, 1.5},         {"jump", 0.22, 0.38},
+      {"land", 0.22, 0.38},        {"rank-up", 0.9, 1.5},      {"enemy-die", 0.38, 0.62},
+  };
+  for (const char* ground : {"concrete", "grass", "wood", "metal"})
+    for (int v = 1; v <= 3; ++v)
+      sounds.push_back({std::string("step-") + ground + "-" + std::to_string(v), 0.15, 0.25});
+  for (int kind = 0; kind < 8; ++kind) {
+    const std::string prefix = "creature-" + std::to_string(kind);
+    sounds.push_back({prefix + "-loop", 0.8, 1.5, true});
+    sounds.push_back({prefix + "-throw", 0.3, 0.5});
+  }
+  return sounds;
+}
+
+std::set<std::string> expectedFiles() {
+  std::set<std::string> names;
+  for (const ExpectedPicture& p : kPictures)
+    names.insert(std::string("pictures/") + p.name + ".png");
+  for (const ExpectedSound& s : expectedSounds()) names.insert("sounds/" + s.name + ".wav");
+  return names;
+}
+
+std::set<std::string> namesOf(const std::map<std::string, Bytes>& files) {
+  std::set<std::string> names;
+  for (const auto& [name, bytes] : files) names.insert(name);
+  return names;
+}
+
+TEST(ContentGenerator, RunsRepeatByteForByteAndARunOverItsOwnOutputTouchesNothing) {
+  testsupport::TempFolder first("content-a"), second("content-b");
+  // A folder that does not exist yet, two levels down: the generator makes it.
+  const fs::path outA = first.path() / "assets" / "generated", outB = second.path() / "out";
+  ASSERT_EQ(runGenerator({outA.string()}).status, 0);
+  ASSERT_EQ(runGenerator({outB.string()}).status, 0);
+  const auto a = readTree(outA), b = readTree(outB);
+  // Exactly the files the game refers to, and no temporary left behind.
+  EXPECT_EQ(namesOf(a), expectedFiles());
+  EXPECT_TRUE(a == b) << "two runs made different bytes";
+
+  struct Stamp {
+    ino_t inode;
+    timespec modified;
+  };
+  std::map<std::string, Stamp> before;
+  for (const auto& [name, bytes] : a) {
+    struct stat info {};
+    ASSERT_EQ(stat((outA / name).c_str(), &info), 0);
+    before[name] = {info.st_ino, info.st_mtim};
+  }
+  ASSERT_EQ(runGenerator({outA.string()}).status, 0);
+  for (const auto& [name, stamp] : before) {
+    struct stat info {};
+    ASSERT_EQ(stat((outA / name).c_str(), &info), 0);
+    // A rewrite renames a new file into place: another inode, another time.
+    EXPECT_EQ(info.st_ino, stamp.inode) << name;
+    EXPECT_EQ(info.st_mtim.tv_sec, stamp.modified.tv_sec) << name;
+    EXPECT_EQ(info.st_mtim.tv_nsec, stamp.modified.tv_nsec) << name;
+  }
+  EXPECT_TRUE(readTree(outA) == a);
+}
+
+TEST(ContentGenerator, AFolderItCannotWriteOrAMissingOneEndsTheRunWithAMessage) {
+  testsupport::TempFolder folder("content-bad");
+  const fs::path blocker = folder.path() / "blocker";
+  std::ofstream(blocker) << "a file where a folder should be";
+  const Outcome unwritable = runGenerator({(blocker / "generated").string()});
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.err.find(blocker.string()), std::string::npos) << unwritable.err;
+
+  const Outcome noFolder = runGenerator({});
+  EXPECT_EQ(noFolder.status, 2);
+  EXPECT_NE(noFolder.err.find("usage"), std::string::npos) << noFolder.err;
+}
+
+// One run's output, shared by the checks of what it holds.
+class GeneratedContent : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = std::make_unique<testsupport::TempFolder>("content");
+    ASSERT_EQ(runGenerator({folder_->path().string()}).status, 0);
+    files_ = readTree(folder_->path());
+  }
+  static void TearDownTestSuite() {
+    files_.clear();
+    folder_.reset();
+  }
+  static const Bytes& file(const std::string& name) {
+    static const Bytes kNone;
+    const auto found = files_.find(name);
+    return found == files_.end() ? kNone : found->second;
+  }
+
+  static std::unique_ptr<testsupport::TempFolder> folder_;
+  static std::map<std::string, Bytes> files_;
+};
+
+std::unique_ptr<testsupport::TempFolder> GeneratedContent::folder_;
+std::map<std::string, Bytes> GeneratedContent::files_;
+
+// Mean difference (0..255, over red, green and blue) between two lines of a picture — column a
+// and column b, or row a and row b — each smoothed along its length over a few pixels, so that
+// per-pixel grain does not hide a mismatch in the broader pattern.
+double lineDifference(const engine::Image& image, bool columns, int a, int b) {
+  constexpr int kSmoothing = 8;  // px
+  const int length = columns ? image.height : image.width;
+  auto value = [&](int line, int along, int channel) {
+    along %= length;
+    const int x = columns ? line : along, y = columns ? along : line;
+    return double(image.rgba[4 * std::size_t(y * image.width + x) + channel]);
+  };
+  double sum = 0;
+  for (int i = 0; i < length; ++i)
+    for (int c = 0; c < 3; ++c) {
+      double difference = 0;
+      for (int k = 0; k < kSmoothing; ++k) difference += value(a, i + k, c) - value(b, i + k, c);
+      sum += std::abs(difference) / kSmoothing;
+    }
+  return sum / (3.0 * length);
+}
+
+TEST_F(GeneratedContent, PicturesDecodeAtTheirSizesWithTheirEdgesAsMeant) {
+  for (const ExpectedPicture& want : kPictures) {
+    SCOPED_TRACE(want.name);
+    engine::Image image;
+    std::string error;
+    ASSERT_TRUE(
+        engine::decodeImage(file(std::string("pictures/") + want.name + ".png"), image, error))
+        << error;
+    EXPECT_EQ(image.width, want.size);
+    EXPECT_EQ(image.height, want.size);
+    const auto alpha = [&](int x, int y) {
+      return image.rgba[4 * std::size_t(y * image.width + x) + 3];
+    };
+    int opaque = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) opaque += alpha(x, y) == 255;
+    if (want.look == Look::Clear) {
+      const int last = want.size - 1;
+      EXPECT_EQ(alpha(0, 0) + alpha(last, 0) + alpha(0, last) + alpha(last, last), 0);
+      int shown = 0;
+      for (std::size_t i = 3; i < image.rgba.size(); i += 4) shown += image.rgba[i] > 0;
+      EXPECT_GT(shown, want.size * want.size / 50) << "hardly anything drawn";
+    } else {
+      EXPECT_EQ(opaque, want.size * want.size);
+    }
+    if (want.look != Look::Tileable) continue;
+    // Seamless: the step from the last column (row) to the first is like the steps beside it.
+    const int n = want.size;
+    for (bool columns : {true, false}) {
+      double beside = 0;
+      for (int i : {n - 4, n - 3, n - 2, 0, 1, 2})
+        beside = std::max(beside, lineDifference(image, columns, i, i + 1));
+      EXPECT_LE(lineDifference(image, columns, n - 1, 0), 1.5 * beside + 0.5)
+          << (columns ? "left and right edges" : "top and bottom edges") << " do not meet";
+    }
+  }
+}
+
+TEST_F(GeneratedContent, SoundsDecodeAsMonoAtTheRateWithTheirLengthAndLevel) {
+  constexpr double kPeak = 0.7079 * 32767;  // −3 dBFS
+  for (const ExpectedSound& want : expectedSounds()) {
+    SCOPED_TRACE(want.name);
+    host::ClipData clip;
+    std::string error;
+    ASSERT_TRUE(engine::decodeSound(file("sounds/" + want.name + ".wav"), clip, error)) << error;
+    EXPECT_EQ(clip.channels, 1);
+    EXPECT_EQ(clip.rate, 22050);
+    EXPECT_GE(clip.length(), want.shortest - 0.001);
+    EXPECT_LE(clip.length(), want.longest + 0.001);
+    const std::vector<std::int16_t>& s = clip.samples;
+    ASSERT_GT(s.size(), 32u);
+    int peak = 0;
+    for (std::int16_t v : s) peak = std::max(peak, std::abs(int(v)));
+    EXPECT_NEAR(peak, kPeak, 0.03 * kPeak);
+    if (!want.loop) {
+      // Faded in and out: no click at either end.
+      EXPECT_LE(std::abs(s.front()), 328);
+      EXPECT_LE(std::abs(s.back()), 328);
+      continue;
+    }
+    // A seamless loop: the step from the last sample back to the first is like the steps
+    // around it.
+    const std::size_t n = s.size();
+    auto step = [&](std::size_t i) { return std::abs(int(s[(i + 1) % n]) - int(s[i % n])); };
+    int around = 0;
+    for (std::size_t k = 1; k <= 8; ++k)
+      around = std::max({around, step(n - 1 - k), step(n - 1 + k)});
+    EXPECT_LE(step(n - 1), 1.25 * around + 16) << "the loop jumps where it wraps";
+  }
+}
+
+}  // namespace

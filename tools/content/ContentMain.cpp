@@ -1,0 +1,124 @@
+// tarnquil-content OUT: makes every generated picture and sound of the game into the folder OUT
+// (the build passes assets/generated), where scenes find them as "asset:generated/...". This
+// file is the list of what is made. A file whose bytes are already in place is left alone, so a
+// run that changes nothing touches nothing; any failure to write ends the run with exit 1.
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "OutputFiles.h"
+#include "Recipes.h"
+#include "Wav.h"
+
+namespace content {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Product {
+  std::string path;  // under OUT
+  std::function<Bytes()> make;
+};
+
+void addPicture(std::vector<Product>& list, const std::string& name, Canvas (*recipe)()) {
+  list.push_back({"pictures/" + name + ".png", [recipe] { return recipe().png(); }});
+}
+
+void addSound(std::vector<Product>& list, const std::string& name,
+              std::function<Samples()> recipe) {
+  list.push_back({"sounds/" + name + ".wav", [recipe] { return wavBytes(recipe()); }});
+}
+
+std::vector<Product> products() {
+  std::vector<Product> list;
+  addPicture(list, "floor", floorPicture);
+  addPicture(list, "grass", grassPicture);
+  addPicture(list, "wall", wallPicture);
+  addPicture(list, "wood", woodPicture);
+  addPicture(list, "metal", metalPicture);
+  addPicture(list, "concrete", concretePicture);
+  addPicture(list, "pickup-health", healthPickupPicture);
+  addPicture(list, "pickup-money", moneyPickupPicture);
+  addPicture(list, "pickup-mushroom", mushroomPickupPicture);
+  addPicture(list, "crosshair", crosshairPicture);
+  addPicture(list, "indicator", indicatorPicture);
+  addPicture(list, "death", deathPicture);
+  addPicture(list, "stick-base", stickBasePicture);
+  addPicture(list, "stick-knob", stickKnobPicture);
+  addPicture(list, "button", buttonPicture);
+  addPicture(list, "pentagram", pentagramPicture);
+  addPicture(list, "panel", panelPicture);
+
+  addSound(list, "shot-pistol", pistolShot);
+  addSound(list, "shot-rifle", rifleShot);
+  addSound(list, "shot-shotgun", shotgunShot);
+  addSound(list, "enemy-hit", enemyHit);
+  addSound(list, "punch", punch);
+  addSound(list, "purchase", purchase);
+  addSound(list, "pickup", pickup);
+  addSound(list, "bell", bell);
+  const std::pair<const char*, Ground> grounds[] = {{"concrete", Ground::Concrete},
+                                                    {"grass", Ground::Grass},
+                                                    {"wood", Ground::Wood},
+                                                    {"metal", Ground::Metal}};
+  for (const auto& [name, ground] : grounds)
+    for (int v = 0; v < kFootstepVariants; ++v)
+      addSound(list, std::string("step-") + name + "-" + std::to_string(v + 1),
+               [ground = ground, v] { return footstep(ground, v); });
+  addSound(list, "jump", jump);
+  addSound(list, "land", land);
+  for (int kind = 0; kind < kCreatureKinds; ++kind) {
+    const std::string prefix = "creature-" + std::to_string(kind);
+    addSound(list, prefix + "-loop", [kind] { return creatureLoop(kind); });
+    addSound(list, prefix + "-throw", [kind] { return creatureThrow(kind); });
+  }
+  addSound(list, "rank-up", rankUp);
+  addSound(list, "enemy-die", enemyDie);
+  return list;
+}
+
+int run(const std::filesystem::path& out) {
+  int written = 0, unchanged = 0;
+  std::size_t bytes = 0;
+  for (const Product& product : products()) {
+    const Bytes data = product.make();
+    const std::filesystem::path file = out / product.path;
+    if (data.empty()) {
+      std::fprintf(stderr, "tarnquil-content: could not encode %s\n", file.c_str());
+      return 1;
+    }
+    std::string error;
+    switch (writeIfChanged(file, data, error)) {
+      case WriteOutcome::Written:
+        ++written;
+        break;
+      case WriteOutcome::Unchanged:
+        ++unchanged;
+        break;
+      case WriteOutcome::Failed:
+        std::fprintf(stderr, "tarnquil-content: %s\n", error.c_str());
+        return 1;
+    }
+    bytes += data.size();
+  }
+  std::printf("tarnquil-content: %d files (%zu KiB) in %s: %d written, %d unchanged\n",
+              written + unchanged, bytes / 1024, out.c_str(), written, unchanged);
+  return 0;
+}
+
+}  // namespace
+
+}  // namespace content
+
+int main(int argc, char** argv) {
+  if (argc != 2 || argv[1][0] == '\0') {
+    std::fprintf(stderr,
+                 "usage: tarnquil-content OUT\n  makes the game's generated pictures and "
+                 "sounds into the folder OUT\n");
+    return 2;
+  }
+  return content::run(argv[1]);
+}

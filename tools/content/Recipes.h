@@ -1,0 +1,56 @@
+// How each of the game's pictures and sounds is made, one function apiece. Each recipe seeds its
+// own random numbers, so every one comes out the same whenever and in whatever order it is made.
+#pragma once
+
+#include "Pictures.h"
+#include "Sounds.h"
+
+namespace content {
+
+// Tileable surfaces (Textures.cpp).
+Canvas floorPicture();
+Canvas grassPicture();
+Canvas wallPicture();
+Canvas woodPicture();
+Canvas metalPicture();
+Canvas concretePicture();
+
+// Pickups, screen overlays and on-screen controls (Icons.cpp).
+Canvas healthPickupPicture();
+Canvas moneyPickupPicture();
+Canvas mushroomPickupPicture();
+Canvas crosshairPicture();
+Canvas indicatorPicture();
+Canvas deathPicture();
+Canvas stickBasePicture();
+Canvas stickKnobPicture();
+Canvas buttonPicture();
+Canvas pentagramPicture();
+Canvas panelPicture();
+
+// Effects (Effects.cpp); every one finished (faded and normalised).
+Samples pistolShot();
+Samples rifleShot();
+Samples shotgunShot();
+Samples enemyHit();
+Samples punch();
+Samples purchase();
+Samples pickup();
+Samples bell();
+Samples jump();
+Samples land();
+Samples rankUp();
+Samples enemyDie();
+
+enum class Ground { Concrete, Grass, Wood, Metal };
+constexpr int kFootstepVariants = 3;
+// variant 0 .. kFootstepVariants-1.
+Samples footstep(Ground ground, int variant);
+
+// Creature voices (Voices.cpp), kind 0 .. kCreatureKinds-1.
+constexpr int kCreatureKinds = 8;
+// About a second that loops seamlessly (not faded: its end leads into its start).
+Samples creatureLoop(int kind);
+Samples creatureThrow(int kind);
+
+}  // namespace content
