@@ -61,12 +61,14 @@ TEST(FirstLevelWindow, ShowsTheLevelAndWalksWhenWIsHeld) {
   std::thread play([&] {
     game = apptest::runProgram(
         TARNQUIL_GAME_PATH,
-        {"--windowed", std::to_string(kWidth) + "x" + std::to_string(kHeight), "--seconds", "8",
+        {"--windowed", std::to_string(kWidth) + "x" + std::to_string(kHeight), "--seconds", "10",
          "--screenshot-at", "3:" + early.string(), "--screenshot", late.string()},
         apptest::scratchHome(scratch));
   });
-  // Once the first picture is taken: focus the game's window and walk forward for a moment.
-  std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+  // Once the first picture is taken (3 s into the run, however long the start took): focus the
+  // game's window and walk forward for a moment.
+  for (int waited = 0; waited < 300 && !std::filesystem::exists(early); ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const Outcome keys = apptest::runProgram(
       "xdotool", {"search", "--sync", "--name", "^Tarnquil$", "windowfocus", "--sync", "keydown",
                   "w", "sleep", "0.8", "keyup", "w"});
