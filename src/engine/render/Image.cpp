@@ -1,9 +1,7 @@
 #include "engine/render/Image.h"
 
-#include <fcntl.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +9,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "engine/platform/FileBytes.h"
 #include "host/Texture.h"
 
 namespace engine {
@@ -61,20 +60,6 @@ void appendBytes(void* context, void* data, int size) {
   auto& out = *static_cast<std::vector<std::uint8_t>*>(context);
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   out.insert(out.end(), bytes, bytes + size);
-}
-
-bool writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += std::size_t(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -148,38 +133,7 @@ bool writePng(const std::filesystem::path& file, const Image& image, std::string
             std::to_string(image.rgba.size()) + " bytes";
     return false;
   }
-  std::error_code ec;
-  if (file.has_parent_path()) {
-    std::filesystem::create_directories(file.parent_path(), ec);
-    if (ec) {
-      error = "cannot make the folder " + file.parent_path().string() + ": " + ec.message();
-      return false;
-    }
-  }
-  // Beside the target, so the rename stays within one file system and replaces it whole.
-  std::filesystem::path partial = file;
-  partial += ".partial-" + std::to_string(::getpid());
-  const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = "cannot write " + partial.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  const bool written = writeAll(fd, png) && ::fsync(fd) == 0;
-  const int writeErrno = errno;
-  if (::close(fd) != 0 || !written) {
-    error = "cannot write " + partial.string() + ": " + std::strerror(written ? errno : writeErrno);
-    std::filesystem::remove(partial, ec);
-    return false;
-  }
-  std::filesystem::rename(partial, file, ec);
-  if (ec) {
-    error = "cannot rename " + partial.string() + " to " + file.filename().string() + ": " +
-            ec.message();
-    std::error_code ignored;
-    std::filesystem::remove(partial, ignored);
-    return false;
-  }
-  return true;
+  return writeFileBytes(file, png, error);
 }
 
 }  // namespace engine

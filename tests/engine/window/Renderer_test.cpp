@@ -43,6 +43,18 @@ host::Material unlit(host::Color color) {
   return m;
 }
 
+// A 2 × 2 black and white checker, point sampled.
+host::Texture pointChecker() {
+  host::Texture checker = host::Texture::create(2, 2);
+  checker.setPixel(0, 0, {1, 1, 1, 1});
+  checker.setPixel(1, 1, {1, 1, 1, 1});
+  checker.setPixel(1, 0, {0, 0, 0, 1});
+  checker.setPixel(0, 1, {0, 0, 0, 1});
+  checker.setFilterMode(host::FilterMode::Point);
+  checker.apply();
+  return checker;
+}
+
 TEST_F(WindowTest, ClearsToTheCameraColourWhereNothingIsDrawn) {
   loadScene("clear");
   const engine::Image image = frame();
@@ -88,13 +100,7 @@ TEST_F(WindowTest, FogFadesIntoTheClearColourTowardTheFarDistance) {
 TEST_F(WindowTest, PointSamplingKeepsHardPixelEdges) {
   loadScene("clear");
   // A 2 × 2 checker stretched over most of the view.
-  host::Texture checker = host::Texture::create(2, 2);
-  checker.setPixel(0, 0, {1, 1, 1, 1});
-  checker.setPixel(1, 1, {1, 1, 1, 1});
-  checker.setPixel(1, 0, {0, 0, 0, 1});
-  checker.setPixel(0, 1, {0, 0, 0, 1});
-  checker.setFilterMode(host::FilterMode::Point);
-  checker.apply();
+  host::Texture checker = pointChecker();
   host::Object quad = host::scene::create("Quad");
   quad.setLocalScale({2.5f, 2.5f, 1.0f});
   host::Material m = unlit({1, 1, 1, 1});
@@ -116,14 +122,8 @@ TEST_F(WindowTest, PointSamplingKeepsHardPixelEdges) {
 // checker's edges stay in the same screen columns when the quad grows, unlike plain mapping.
 TEST_F(WindowTest, WorldMappedPicturesKeepTheirSizeOnSurfacesOfAnySize) {
   loadScene("clear");
-  host::Texture checker = host::Texture::create(2, 2);
-  checker.setPixel(0, 0, {1, 1, 1, 1});
-  checker.setPixel(1, 1, {1, 1, 1, 1});
-  checker.setPixel(1, 0, {0, 0, 0, 1});
-  checker.setPixel(0, 1, {0, 0, 0, 1});
-  checker.setFilterMode(host::FilterMode::Point);
+  host::Texture checker = pointChecker();
   checker.setWrapMode(host::WrapMode::Repeat);
-  checker.apply();
   host::Object quad = host::scene::create("Quad");
   host::Material m = unlit({1, 1, 1, 1});
   m.image = checker;
