@@ -10,6 +10,7 @@
 #include "game/player/Player.h"
 #include "game/state/GameState.h"
 #include "game/world/Buy.h"
+#include "game/world/EndObject.h"
 #include "game/world/Gun.h"
 #include "game/world/Markers.h"
 #include "game/world/Spawner.h"
@@ -30,6 +31,7 @@ void registerGame(host::Registry& registry) {
   registerBuy(registry);
   registerMarkers(registry);
   registerSpawner(registry);
+  registerEndObject(registry);
 }
 
 }  // namespace game
