@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -28,10 +29,12 @@ constexpr double kRealDelta = 1.0 / 120.0;  // s, as tarnquil-sim runs
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 int run(const char* variant, long frames) {
+  const std::string scene = "1";  // (assigning the literal itself trips a false -Wrestrict)
   app::RunConfig config;
-  config.scene = "1";
+  config.scene = scene;
   if (std::strcmp(variant, "fight") == 0)
-    config.input = TARNQUIL_SOURCE_DIR "/tests/fixtures/app/scripts/first-level-fight.json";
+    config.input = std::filesystem::path(TARNQUIL_SOURCE_DIR) / "tests" / "fixtures" / "app" /
+                   "scripts" / "first-level-fight.json";
   app::SimRunner runner(config, std::cerr);
   const Clock::time_point loadStart = Clock::now();
   if (runner.start() != 0) return 1;
