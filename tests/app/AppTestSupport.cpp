@@ -58,11 +58,10 @@ std::vector<std::string> scratchHome(const Scratch& scratch) {
           "XDG_CACHE_HOME=" + (scratch / "cache").string()};
 }
 
-Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::vector<std::string>& environment) {
-  const Scratch capture;
-  const std::string outPath = (capture / "stdout").string();
-  const std::string errPath = (capture / "stderr").string();
+Started::Started(const std::string& program, const std::vector<std::string>& args,
+                 const std::vector<std::string>& environment) {
+  const std::string outPath = (capture_ / "stdout").string();
+  const std::string errPath = (capture_ / "stderr").string();
 
   std::vector<std::string> argStore{program};
   argStore.insert(argStore.end(), args.begin(), args.end());
@@ -95,15 +94,28 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
   const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error(std::string("posix_spawn: ") + std::strerror(spawned));
+  pid_ = pid;
+}
 
+Started::~Started() {
+  if (pid_ > 0) wait();
+}
+
+Outcome Started::wait() {
   int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  while (waitpid(pid_, &wstatus, 0) < 0 && errno == EINTR) {
   }
+  pid_ = -1;
   Outcome outcome;
   outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  outcome.out = readText(outPath);
-  outcome.err = readText(errPath);
+  outcome.out = readText(capture_ / "stdout");
+  outcome.err = readText(capture_ / "stderr");
   return outcome;
+}
+
+Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::vector<std::string>& environment) {
+  return Started(program, args, environment).wait();
 }
 
 Outcome runInProcess(const std::vector<std::string>& args) {

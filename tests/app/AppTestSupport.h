@@ -37,8 +37,25 @@ struct Outcome {
   std::vector<std::string> errLines() const;
 };
 
-// Runs a program (found on PATH when its name has no "/") with `args`; `environment` entries ("NAME=value") are added to (or override)
-// this process's environment, and "NAME" alone removes that variable.
+// A program started in the background, its output going to files until it is waited for.
+class Started {
+ public:
+  Started(const std::string& program, const std::vector<std::string>& args,
+          const std::vector<std::string>& environment);
+  ~Started();  // waits, if wait() was not called
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+  int pid() const { return pid_; }
+  Outcome wait();
+
+ private:
+  Scratch capture_;
+  int pid_ = -1;
+};
+
+// Runs a program (found on PATH when its name has no "/") with `args`; `environment` entries
+// ("NAME=value") are added to (or override) this process's environment, and "NAME" alone removes
+// that variable.
 Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::vector<std::string>& environment = {});
 // The same for the tarnquil-sim binary.

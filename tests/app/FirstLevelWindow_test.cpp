@@ -57,22 +57,21 @@ TEST(FirstLevelWindow, ShowsTheLevelAndWalksWhenWIsHeld) {
   const Scratch scratch;
   const auto early = scratch / "early.png";
   const auto late = scratch / "late.png";
-  Outcome game;
-  std::thread play([&] {
-    game = apptest::runProgram(
-        TARNQUIL_GAME_PATH,
-        {"--windowed", std::to_string(kWidth) + "x" + std::to_string(kHeight), "--seconds", "10",
-         "--screenshot-at", "3:" + early.string(), "--screenshot", late.string()},
-        apptest::scratchHome(scratch));
-  });
+  apptest::Started play(
+      TARNQUIL_GAME_PATH,
+      {"--windowed", std::to_string(kWidth) + "x" + std::to_string(kHeight), "--seconds", "10",
+       "--screenshot-at", "3:" + early.string(), "--screenshot", late.string()},
+      apptest::scratchHome(scratch));
   // Once the first picture is taken (3 s into the run, however long the start took): focus the
-  // game's window and walk forward for a moment.
+  // game's window, found by its process so that other windows on the display do not matter, and
+  // walk forward for a moment.
   for (int waited = 0; waited < 300 && !std::filesystem::exists(early); ++waited)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const Outcome keys = apptest::runProgram(
-      "xdotool", {"search", "--sync", "--name", "^Tarnquil$", "windowfocus", "--sync", "keydown",
-                  "w", "sleep", "0.8", "keyup", "w"});
-  play.join();
+      "xdotool", {"search", "--sync", "--all", "--onlyvisible", "--pid", std::to_string(play.pid()),
+                  "--name", "^Tarnquil$", "windowfocus", "--sync", "keydown", "w", "sleep", "0.8",
+                  "keyup", "w"});
+  const Outcome game = play.wait();
   ASSERT_EQ(keys.status, 0) << keys.err;
   ASSERT_EQ(game.status, 0) << game.err;
   EXPECT_EQ(game.err.find("[error]"), std::string::npos) << game.err;
