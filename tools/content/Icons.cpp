@@ -112,26 +112,27 @@ Canvas deathPicture() {
   return canvas;
 }
 
-Canvas stickBasePicture() {
-  Canvas canvas(128, 128, kClearWhite);
-  canvas.disc({64, 64}, 60, {1, 1, 1, 0.18}, 1.5);
-  canvas.ring({64, 64}, 59, 3, {1, 1, 1, 0.55}, 1.2);
+// The on-screen controls: a translucent white disc with a brighter rim, centred in a square of
+// `size` pixels.
+struct RimmedDisc {
+  int size;
+  double radius, alpha;               // the disc
+  double rimRadius, rimWidth, rimAlpha;
+};
+
+Canvas rimmedDisc(const RimmedDisc& d) {
+  Canvas canvas(d.size, d.size, kClearWhite);
+  const Point centre{d.size / 2.0, d.size / 2.0};
+  canvas.disc(centre, d.radius, {1, 1, 1, d.alpha}, 1.5);
+  canvas.ring(centre, d.rimRadius, d.rimWidth, {1, 1, 1, d.rimAlpha}, 1.2);
   return canvas;
 }
 
-Canvas stickKnobPicture() {
-  Canvas canvas(64, 64, kClearWhite);
-  canvas.disc({32, 32}, 28, {1, 1, 1, 0.45}, 1.5);
-  canvas.ring({32, 32}, 27.5, 2, {1, 1, 1, 0.7}, 1.2);
-  return canvas;
-}
+Canvas stickBasePicture() { return rimmedDisc({128, 60, 0.18, 59, 3, 0.55}); }
 
-Canvas buttonPicture() {
-  Canvas canvas(128, 128, kClearWhite);
-  canvas.disc({64, 64}, 58, {1, 1, 1, 0.25}, 1.5);
-  canvas.ring({64, 64}, 56, 5, {1, 1, 1, 0.75}, 1.2);
-  return canvas;
-}
+Canvas stickKnobPicture() { return rimmedDisc({64, 28, 0.45, 27.5, 2, 0.7}); }
+
+Canvas buttonPicture() { return rimmedDisc({128, 58, 0.25, 56, 5, 0.75}); }
 
 Canvas pentagramPicture() {
   const Colour red{0.80, 0.06, 0.06};
