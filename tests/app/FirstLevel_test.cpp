@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "engine/store/SettingsStore.h"
 
 namespace {
 
@@ -90,6 +91,29 @@ TEST_F(FirstLevel, LogsNoErrorsOrWarnings) {
   const nlohmann::json out = dump();
   EXPECT_EQ(apptest::logTexts(out, "error"), std::vector<std::string>{});
   EXPECT_EQ(apptest::logTexts(out, "warning"), std::vector<std::string>{});
+}
+
+// A player one kill short of the next rank: the fight's first kill shows the rank-up effect,
+// which goes again three seconds later while the fight and its widgets carry on (a removed
+// widget once stayed reachable by the pointer's hit test; the sanitizer build catches that).
+TEST(FirstLevelRankUp, TheRankUpEffectComesAndGoesMidFight) {
+  const apptest::Scratch scratch;
+  const auto store = scratch / "settings.db";
+  {
+    engine::SettingsStore seeded(store);
+    seeded.writeFloat("XP", 500.0f);
+    seeded.writeInt("RANK", 1);
+  }
+  const apptest::Outcome run = apptest::runBinary(
+      {"--scene", "1", "--assets", kGameAssets, "--frames", std::to_string(kFrames), "--input",
+       kFightScript, "--store", store.string(), "--dump", (scratch / "dump.json").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json out = apptest::readJson(scratch / "dump.json");
+  EXPECT_GE(out.at("state").at("Player.KillCount"), 1);
+  EXPECT_EQ(out.at("state").at("Rank.RANK"), 2);
+  EXPECT_EQ(out.at("store").at("RANK"), 2);
+  EXPECT_TRUE(apptest::object(out, "RankUp").is_null()) << "gone three seconds after the kill";
+  EXPECT_EQ(apptest::logTexts(out, "error"), std::vector<std::string>{});
 }
 
 // Every scene of the game loads and runs a few seconds without a fault, so content that no

@@ -181,6 +181,13 @@ void UiWorld::layoutTree(std::uint32_t slot, glm::vec4 parent, float scale, int 
 
 void UiWorld::lateFrame() { layout(); }
 
+void UiWorld::objectRemoved(host::Object object) {
+  // The entries point at the widgets' rectangles: one of them going stales the whole layout,
+  // and nothing may hit-test, scroll or draw through it until it is laid out again.
+  const std::uint32_t slot = object.index();
+  if (slot < entryOfSlot_.size() && entryOfSlot_[slot] >= 0) layoutFrame_ = -1;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Pointers
 

@@ -44,6 +44,7 @@ class UiWorld : public Service, public OverlaySource {
   // Service.
   void afterInput() override;
   void lateFrame() override;
+  void objectRemoved(host::Object object) override;
   bool scriptClick(host::Object object) override { return click(object); }
   bool scriptSlider(host::Object object, float value) override;
   void describe(host::Object object, nlohmann::json& entry) override;
@@ -121,6 +122,8 @@ class UiWorld : public Service, public OverlaySource {
   std::unordered_map<std::uint32_t, LabelCache> labelCache_;  // by component slot
   std::vector<LabelCache> optionCache_;
   glm::ivec2 screen_{0, 0};
+  // The frame of the last layout; −1 when it must be made again before the next use, because a
+  // widget it placed has been removed (its rectangle is freed at the end of the frame).
   long layoutFrame_ = -1;
 };
 

@@ -99,6 +99,34 @@ TEST_F(WidgetsTest, TheTopmostGraphicTakesThePressAndPassThroughImagesDoNot) {
   EXPECT_EQ(menu->clicks, 1);
 }
 
+// A removed widget is gone from hit testing at once: neither its freed rectangle (removed at
+// the end of a frame, as a timed effect is) nor its slot, taken over by a new widget made in
+// its place, may catch a press where it was.
+TEST_F(WidgetsTest, RemovedWidgetsAreNeverHitAgain) {
+  host::Button& below = button({0, 0});
+  const glm::vec2 at = middle(below.object());
+  host::Object effect = widget("Effect", root, {400, 400});
+  effect.addComponent<host::Image>();
+  frame();
+  host::scene::remove(effect);
+  frame();  // removed and freed at its end
+  clickAt(at);
+  EXPECT_EQ(menu->clicks, 1);
+
+  host::Object cover = widget("Cover", root, {400, 400});
+  cover.addComponent<host::Image>();
+  frame();
+  const std::uint32_t coverSlot = cover.index();
+  host::scene::removeNow(cover);
+  host::Button& small = button({300, 200});
+  ASSERT_EQ(small.object().index(), coverSlot);  // what makes the old entry dangerous
+  int smallClicks = 0;
+  small.addListener([&] { ++smallClicks; });
+  clickAt(at);
+  EXPECT_EQ(smallClicks, 0);
+  EXPECT_EQ(menu->clicks, 2);  // the one below, and not the new one in the cover's slot
+}
+
 TEST_F(WidgetsTest, PointerEventsCarryThePointerAndItsPosition) {
   host::Object area = widget("Area", root, {200, 200});
   area.addComponent<host::Image>();
