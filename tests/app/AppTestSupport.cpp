@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "Screenshot.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -51,6 +52,15 @@ std::string readText(const std::filesystem::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+engine::Image readScreenshot(const std::filesystem::path& path) {
+  const std::string text = readText(path);
+  const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+  engine::Image image;
+  std::string error;
+  EXPECT_TRUE(engine::decodeImage(bytes, image, error)) << path << ": " << error;
+  return image;
 }
 
 std::vector<std::string> scratchHome(const Scratch& scratch) {

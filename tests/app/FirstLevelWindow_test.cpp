@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "Screenshot.h"
 #include <glm/glm.hpp>
 
 #include "engine/render/Image.h"
@@ -21,33 +22,10 @@ namespace {
 
 using apptest::Outcome;
 using apptest::Scratch;
+using apptest::count;
+using apptest::pixel;
 
 constexpr int kWidth = 640, kHeight = 360;
-
-engine::Image readShot(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
-  engine::Image image;
-  std::string error;
-  EXPECT_TRUE(engine::decodeImage(bytes, image, error)) << path << ": " << error;
-  return image;
-}
-
-// Pixel (x, y) counted from the top-left corner, as a screen is read.
-glm::ivec3 pixel(const engine::Image& image, int x, int y) {
-  const std::size_t i = (std::size_t(image.height - 1 - y) * image.width + x) * 4;
-  return {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
-}
-
-// Pixels of a rectangle (from the top-left) that pass `test`.
-template <class Test>
-int count(const engine::Image& image, int x0, int y0, int w, int h, Test test) {
-  int n = 0;
-  for (int y = y0; y < y0 + h; ++y)
-    for (int x = x0; x < x0 + w; ++x) n += test(pixel(image, x, y)) ? 1 : 0;
-  return n;
-}
 
 bool bright(glm::ivec3 p) { return std::max({p.r, p.g, p.b}) > 200; }
 bool dark(glm::ivec3 p) { return std::max({p.r, p.g, p.b}) < 60; }
@@ -76,7 +54,7 @@ TEST(FirstLevelWindow, ShowsTheLevelAndWalksWhenWIsHeld) {
   ASSERT_EQ(game.status, 0) << game.err;
   EXPECT_EQ(game.err.find("[error]"), std::string::npos) << game.err;
 
-  const engine::Image first = readShot(early);
+  const engine::Image first = apptest::readScreenshot(early);
   ASSERT_EQ(first.width, kWidth);
   ASSERT_EQ(first.height, kHeight);
   // The light stone floor fills the bottom of the view, the sky the top, and between them the
@@ -103,7 +81,7 @@ TEST(FirstLevelWindow, ShowsTheLevelAndWalksWhenWIsHeld) {
   EXPECT_EQ(count(first, kWidth / 2 + 40, kHeight / 2 - 12, 25, 25, dark), 0);
 
   // After walking the view has moved: a good part of the picture has changed.
-  const engine::Image second = readShot(late);
+  const engine::Image second = apptest::readScreenshot(late);
   ASSERT_EQ(second.width, kWidth);
   int differing = 0;
   for (int y = kHeight / 2; y < kHeight; ++y)

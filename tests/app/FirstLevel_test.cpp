@@ -136,4 +136,32 @@ TEST(GameScenes, EveryShippedSceneRunsCleanly) {
   EXPECT_GE(scenes, 2);
 }
 
+// A widget stretched over its parent keeps the default size delta (100 × 100) unless it names
+// one, and then reaches 50 units beyond its parent on every side: a caption takes presses
+// beside its button, a bar's fill covers what is around the bar. Shipped content names it.
+TEST(GameScenes, StretchedWidgetsNameTheirSizeDelta) {
+  std::vector<std::string> unsized;
+  auto visit = [&](const nlohmann::json& object, const std::string& file, auto& self) -> void {
+    for (const nlohmann::json& c : object.value("components", nlohmann::json::array())) {
+      if (c.value("type", "") != "RectTransform" || c.contains("sizeDelta")) continue;
+      const nlohmann::json middle = {0.5, 0.5};
+      if (c.value("anchorMin", middle) != c.value("anchorMax", middle))
+        unsized.push_back(file + ": " + object.value("name", "?"));
+    }
+    for (const nlohmann::json& child : object.value("children", nlohmann::json::array()))
+      self(child, file, self);
+  };
+  for (const char* folder : {"/scenes", "/templates"})
+    for (const auto& entry : std::filesystem::directory_iterator(kGameAssets + folder)) {
+      if (entry.path().extension() != ".json") continue;
+      const nlohmann::json file = apptest::readJson(entry.path());
+      const std::string name = entry.path().filename().string();
+      if (file.contains("objects"))
+        for (const nlohmann::json& object : file.at("objects")) visit(object, name, visit);
+      else
+        visit(file, name, visit);
+    }
+  EXPECT_EQ(unsized, std::vector<std::string>{});
+}
+
 }  // namespace
