@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
 #include "host/Log.h"
 
@@ -82,7 +84,16 @@ bool captureScreenshot(std::string_view fileName) {
 }  // namespace screen
 
 namespace cursor {
-void setLocked(bool locked) { engine::Display::current().setCursorLocked(locked); }
+void setLocked(bool locked) {
+  engine::Display& display = engine::Display::current();
+  const bool freed = display.cursorLocked() && !locked;
+  display.setCursorLocked(locked);
+  // The hidden pointer rested wherever it was while the view owned it, perhaps on a button of
+  // the screen that frees it (the death screen): a freed pointer starts at the middle instead.
+  if (freed)
+    if (engine::Engine* running = engine::Engine::current())
+      running->input().setPointerPosition(glm::vec2(display.drawableSize()) * 0.5f);
+}
 bool locked() { return engine::Display::current().cursorLocked(); }
 void setVisible(bool visible) { engine::Display::current().setCursorVisible(visible); }
 bool visible() { return engine::Display::current().cursorVisible(); }

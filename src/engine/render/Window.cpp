@@ -149,10 +149,17 @@ void Window::setResolution(int width, int height, bool fullScreen) {
 }
 
 void Window::setCursorLocked(bool locked) {
+  const bool freed = cursorLocked_ && !locked;
   cursorLocked_ = locked;
   // Relative mode keeps the pointer in the window and reports motion beyond its edges.
   if (SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE) != 0)
     SDL_SetWindowGrab(window_, locked ? SDL_TRUE : SDL_FALSE);
+  if (freed) {
+    // Leaving relative mode puts the pointer back where it was hidden; it appears at the middle.
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    SDL_WarpMouseInWindow(window_, width / 2, height / 2);
+  }
 }
 
 void Window::setCursorVisible(bool visible) {

@@ -229,12 +229,15 @@ void UiWorld::afterInput() {
   if (layoutFrame_ < 0) layout();
   Input& input = engine_.input();
   const glm::vec2 mouse = input.pointerPosition();
+  // While the view owns the cursor the mouse's buttons are game input (fire): a press that
+  // begins then never reaches a widget, wherever the hidden pointer rests.
+  const bool mouseOnWidgets = !Display::current().cursorLocked();
   // The mouse hovers over what it would press.
   hovered_ = {};
-  if (const Entry* e = hit(mouse))
+  if (const Entry* e = mouseOnWidgets ? hit(mouse) : nullptr)
     hovered_ = handleOf(upChain<host::Selectable>(e->slot));
 
-  if (input.keyPressed(host::Key::Mouse0)) pointerDown(kMousePointer, mouse);
+  if (mouseOnWidgets && input.keyPressed(host::Key::Mouse0)) pointerDown(kMousePointer, mouse);
   for (const Input::Touch& t : input.touches())
     if (t.began) pointerDown(t.id, t.position);
   if (input.keyHeld(host::Key::Mouse0)) pointerMoved(kMousePointer, mouse);
@@ -243,7 +246,7 @@ void UiWorld::afterInput() {
   if (input.keyReleased(host::Key::Mouse0)) pointerUp(kMousePointer, mouse);
   for (const Input::Touch& t : input.touches())
     if (t.ended) pointerUp(t.id, t.position);
-  if (input.wheel() != 0.0f) wheel(mouse, input.wheel());
+  if (mouseOnWidgets && input.wheel() != 0.0f) wheel(mouse, input.wheel());
 }
 
 void UiWorld::pointerDown(int pointer, glm::vec2 position) {

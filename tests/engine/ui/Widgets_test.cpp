@@ -127,6 +127,25 @@ TEST_F(WidgetsTest, RemovedWidgetsAreNeverHitAgain) {
   EXPECT_EQ(menu->clicks, 2);  // the one below, and not the new one in the cover's slot
 }
 
+// While the view owns the cursor a mouse press is fire, not a click, even if the hidden pointer
+// rests on a button and the cursor is freed before the release; a freed pointer starts at the
+// middle of the screen.
+TEST_F(WidgetsTest, APressBegunWhileTheCursorIsLockedNeverClicks) {
+  host::Button& b = button({200, 100});
+  const glm::vec2 at = middle(b.object());
+  host::cursor::setLocked(true);
+  clickAt(at);
+  mouse(at, true);
+  host::cursor::setLocked(false);
+  frame();
+  EXPECT_EQ(engine().input().pointerPosition(),
+            glm::vec2(engine::Display::current().drawableSize()) * 0.5f);
+  mouse(at, false);
+  EXPECT_EQ(menu->clicks, 0);
+  clickAt(at);
+  EXPECT_EQ(menu->clicks, 1);
+}
+
 TEST_F(WidgetsTest, PointerEventsCarryThePointerAndItsPosition) {
   host::Object area = widget("Area", root, {200, 200});
   area.addComponent<host::Image>();
