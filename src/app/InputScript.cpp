@@ -92,9 +92,23 @@ class StepReader {
   }
 
   float number(const json::Value& value, std::string_view what) const {
-    if (!value.isNumber() || std::abs(value.asNumber()) > std::numeric_limits<float>::max())
+    if (!value.isNumber())
       fail(value, std::string(what) + " is a number, found " + std::string(value.typeName()));
+    if (!engine::fitsFloat(value.asNumber()))
+      fail(value, engine::floatOverflow(what, value.asNumber()));
     return static_cast<float>(value.asNumber());
+  }
+
+  // A number within ±limit, the most the engine's input takes: a script is refused for what a
+  // device could never send, rather than having it held to the limit in the middle of the run.
+  float bounded(const json::Value& value, std::string_view what, float limit,
+                std::string_view limited) const {
+    const float n = number(value, what);
+    if (std::abs(n) > limit)
+      fail(value, std::string(what) + " is " + json::numberText(value.asNumber()) + "; " +
+                      std::string(limited) + " is at most " + json::numberText(limit) +
+                      " either way");
+    return n;
   }
 
   engine::NameId name(const json::Value& value) const {
@@ -118,7 +132,7 @@ class StepReader {
     for (const json::Member& m : value.members()) {
       if (m.key.empty()) fail(m.keyPosition, "an input name is a non-empty string");
       out.emplace_back(engine::NameTable::instance().resolve(m.key),
-                       number(m.value, "an axis value"));
+                       bounded(m.value, "an axis value", engine::Input::kMaxAxis, "an axis"));
     }
     return out;
   }
@@ -126,7 +140,9 @@ class StepReader {
   glm::vec2 mouse(const json::Value& value) const {
     if (!value.isArray() || value.items().size() != 2)
       fail(value, "\"mouse\" is [dx, dy] in pixels");
-    return {number(value.items()[0], "dx"), number(value.items()[1], "dy")};
+    constexpr float kMost = engine::Input::kMaxMouseMotion;
+    return {bounded(value.items()[0], "dx", kMost, "a frame's mouse motion in pixels"),
+            bounded(value.items()[1], "dy", kMost, "a frame's mouse motion in pixels")};
   }
 
   void keys(const json::Value& value, ScriptStep& step) const {

@@ -1,11 +1,12 @@
 // The headless runner's scripted input: a JSON array of steps, each applied at the start of its
 // frame through the engine's input feeder, so the frame's components see it exactly as they
 // would see a player's hands. Everything that can be checked without running is checked when
-// the file loads — step keys, value types, key names, the component kind and method of a
-// "call" and its arguments — and refused with path:line:column, because a script that fails in
-// frame 5,000 wastes a whole run. What depends on the running scene (is there an active object
-// of that name, does it carry that component, does a widget take the click) is only known in
-// its frame: a miss there is a logged warning and the run goes on.
+// the file loads — step keys, value types, numbers beyond what the input takes, key names, the
+// component kind and method of a "call" and its arguments — and refused with path:line:column,
+// because a script that fails in frame 5,000 wastes a whole run. What depends on the running
+// scene (is there an active object of that name, does it carry that component, does a widget
+// take the click) is only known in its frame: a miss there is a logged warning and the run goes
+// on.
 //
 // Within one step the parts apply in a fixed order: hold, release, tap, axis, mouse, keys down,
 // keys up, click, slider, call. Steps must come in frame order; several may share a frame and

@@ -60,7 +60,8 @@ class Object {
   Object findChild(std::string_view name) const;
 
   // World transform: metres, degrees for Euler angles (pitch x, yaw y, roll z; applied roll,
-  // pitch, yaw), y up, z forward, x right.
+  // pitch, yaw), y up, z forward, x right. Every setter refuses a value with a NaN or an
+  // infinity in it: the old value stays and the log names the object (once a second).
   glm::vec3 position() const;
   void setPosition(glm::vec3 position);
   glm::quat rotation() const;

@@ -132,7 +132,9 @@ class Rigidbody : public Component {
   static void fields(Fields<Rigidbody>& f);
   void onCreate() override;  // joins the physics world
 
-  // Any time. m/s and rad/s in world axes; (0, 0, 0) before the body is in the world.
+  // Any time. m/s and rad/s in world axes; (0, 0, 0) before the body is in the world. A
+  // velocity or force that is not finite (or forces adding up to an infinity) is refused with
+  // a log line naming the object, and the body goes on as before.
   glm::vec3 velocity() const;
   void setVelocity(glm::vec3 velocity);
   glm::vec3 angularVelocity() const;

@@ -4,6 +4,7 @@
 // down the path and holds fire. Every scene in the game's assets loads and runs cleanly.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -114,6 +115,54 @@ TEST(FirstLevelRankUp, TheRankUpEffectComesAndGoesMidFight) {
   EXPECT_EQ(out.at("store").at("RANK"), 2);
   EXPECT_TRUE(apptest::object(out, "RankUp").is_null()) << "gone three seconds after the kill";
   EXPECT_EQ(apptest::logTexts(out, "error"), std::vector<std::string>{});
+}
+
+// The biggest mouse steps the input takes, in the level as it ships: the view whirls and comes
+// to rest, finite, and the player walks off afterwards. A step beyond them is refused before
+// the run with words that say so.
+TEST(FirstLevelInput, AHugeMouseStepLeavesTheCameraFiniteAndThePlayerAbleToMove) {
+  const apptest::Scratch scratch;
+  const auto refused = scratch.write("refused.json", R"([{"frame": 30, "mouse": [3e38, 3e38]}])");
+  const apptest::Outcome bad = apptest::runBinary(
+      {"--scene", "1", "--assets", kGameAssets, "--frames", "10", "--input", refused.string()});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.errLines(),
+            std::vector<std::string>{refused.string() +
+                                     ":1:26: dx is 3e+38; a frame's mouse motion in pixels is "
+                                     "at most 1e+07 either way"});
+
+  const auto script = scratch.write("huge.json", R"([
+    {"frame": 30, "mouse": [1e7, 1e7]},
+    {"frame": 31, "mouse": [-1e7, -1e7]},
+    {"frame": 32, "axis": {"Mouse X": 1e6}},
+    {"frame": 40, "axis": {"Mouse X": 0}},
+    {"frame": 120, "axis": {"Vertical": 1}}
+  ])");
+  const auto dumped = [&](int frames) {
+    const std::string file = (scratch / ("dump" + std::to_string(frames) + ".json")).string();
+    const apptest::Outcome run =
+        apptest::runBinary({"--scene", "1", "--assets", kGameAssets, "--frames",
+                            std::to_string(frames), "--input", script.string(), "--dump", file});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return apptest::readJson(file);
+  };
+  const auto finite = [](const nlohmann::json& position) {
+    for (const nlohmann::json& v : position)
+      if (!v.is_number() || !std::isfinite(v.get<double>())) return false;
+    return position.size() == 3;
+  };
+  const nlohmann::json still = dumped(119), walked = dumped(240);
+  for (const nlohmann::json* out : {&still, &walked}) {
+    EXPECT_TRUE(finite(apptest::object(*out, "Camera").at("position")))
+        << apptest::object(*out, "Camera").dump();
+    EXPECT_EQ(apptest::logTexts(*out, "error"), std::vector<std::string>{});
+  }
+  const nlohmann::json from = apptest::object(still, "Player").at("position");
+  const nlohmann::json to = apptest::object(walked, "Player").at("position");
+  ASSERT_TRUE(finite(from) && finite(to)) << from << " " << to;
+  EXPECT_GT(std::hypot(to[0].get<double>() - from[0].get<double>(),
+                       to[2].get<double>() - from[2].get<double>()),
+            1.0);
 }
 
 // Every scene of the game loads and runs a few seconds without a fault, so content that no

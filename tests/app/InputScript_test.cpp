@@ -73,6 +73,56 @@ TEST_F(InputScriptTest, FaultsAreRefusedWithTheirPosition) {
   }
 }
 
+// A number the input cannot use is refused at load with what is wrong with it: beyond a float,
+// beyond what the input takes from a device in a frame, or not a number at all (JSON has no
+// NaN or infinity, so those come as words or as numbers too large for the reader).
+TEST_F(InputScriptTest, UnusableNumbersAreRefusedAndHugeValidOnesKept) {
+  struct Case {
+    std::string text;
+    std::string error;  // after "s.json:"
+  };
+  const std::string call =
+      R"([{"frame": 1, "call": {"object": "Box", "component": "Counter", "method": "remember", )";
+  const std::vector<Case> cases = {
+      {R"([{"frame": 1, "mouse": [3e38, 3e38]}])",
+       "1:25: dx is 3e+38; a frame's mouse motion in pixels is at most 1e+07 either way"},
+      {R"([{"frame": 1, "mouse": [0, -10000001]}])",
+       "1:28: dy is -1e+07; a frame's mouse motion in pixels is at most 1e+07 either way"},
+      {R"([{"frame": 1, "mouse": [1e39, 0]}])", "1:25: dx is 1e+39, more than a float holds"},
+      {R"([{"frame": 1, "axis": {"Mouse X": 1e39}}])",
+       "1:35: an axis value is 1e+39, more than a float holds"},
+      {R"([{"frame": 1, "axis": {"Horizontal": -2e6}}])",
+       "1:38: an axis value is -2e+06; an axis is at most 1e+06 either way"},
+      {R"([{"frame": 1, "axis": {"Horizontal": "NaN"}}])",
+       "1:38: an axis value is a number, found a string"},
+      {R"([{"frame": 1, "mouse": ["Infinity", 0]}])", "1:25: dx is a number, found a string"},
+      {R"([{"frame": 1, "mouse": [NaN, 0]}])", "1:25: expected a value, found 'NaN'"},
+      {R"([{"frame": 1, "mouse": [1e400, 0]}])", "1:25: number is too large"},
+      {R"([{"frame": 1, "slider": {"object": "V", "value": -1e39}}])",
+       "1:50: \"value\" is -1e+39, more than a float holds"},
+      {call + R"("args": [1, 1e39]}}])",
+       "1:95: argument 2 of \"remember\" is 1e+39, more than a float holds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string error;
+    EXPECT_FALSE(app::InputScript::parse(c.text, "s.json", error));
+    EXPECT_EQ(error, "s.json:" + c.error);
+  }
+
+  // At the limits, and a number too small for a float, which reads as 0.
+  std::string error;
+  const auto script = app::InputScript::parse(
+      R"([{"frame": 1, "mouse": [1e7, -1e7], "axis": {"Mouse X": -1e6, "Horizontal": 1e-50}}])",
+      "s.json", error);
+  ASSERT_TRUE(script) << error;
+  const app::ScriptStep& step = script->steps().at(0);
+  EXPECT_EQ(step.mouse, glm::vec2(1e7f, -1e7f));
+  ASSERT_EQ(step.axes.size(), 2u);
+  EXPECT_EQ(step.axes[0].second, -1e6f);
+  EXPECT_EQ(step.axes[1].second, 0.0f);
+}
+
 TEST_F(InputScriptTest, StepsReachTheirFrameAsInput) {
   const Scratch scratch;
   // Two steps share frame 4 and apply in file order.

@@ -237,5 +237,30 @@ TEST_F(Look, RotateCameraTurnsTheViewThereSmoothly) {
   EXPECT_NEAR(cameraPitch(), 30.0f, 0.01f);  // the target's pitch is input: −30 looks down
 }
 
+// Mouse motion no mouse could send (3e38 pixels a frame) turned the look's smoothing into NaN,
+// which the view and the body then carried for good: the player could never move again. The
+// engine holds such motion to its limit, so the view spins but stays a view.
+TEST_F(Look, AnAbsurdMouseStepLeavesTheViewFiniteAndThePlayerWalking) {
+  start();
+  frames(5);
+  mouseEveryFrame({3e38f, 3e38f});
+  frames(3);
+  mouseEveryFrame({-3e38f, 0});
+  frames(3);
+  mouseEveryFrame({0, 0});
+  frames(60);
+  const auto finite = [](glm::vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+  };
+  EXPECT_TRUE(finite(motor().followAngles)) << motor().followAngles.y;
+  EXPECT_TRUE(finite(camera().object().position()));
+  EXPECT_TRUE(finite(camera().object().forward()));
+  const glm::vec3 from = player().position();
+  setAxis("Vertical", 1);
+  frames(60);
+  EXPECT_GT(glm::length(flat(player().position() - from)), 1.0f);
+  EXPECT_TRUE(finite(camera().object().position()));
+}
+
 }  // namespace
 }  // namespace motortest

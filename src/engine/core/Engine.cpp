@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/core/FieldCodec.h"
+#include "engine/core/FiniteGuard.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
@@ -274,8 +275,11 @@ host::Object Engine::copyTree(host::Object source, host::Object parent, Realm re
 host::Object Engine::instantiate(host::Object source, host::Object parent,
                                  const glm::vec3* position, const glm::quat* rotation) {
   host::Object made = copyTree(source, parent, Realm::Scene);
-  if (position) objects_.setWorldPosition(made.index(), *position);
-  if (rotation) objects_.setWorldRotation(made.index(), *rotation);
+  // A pose that is not finite leaves the copy where its original stands.
+  if (position && acceptFinite(made, "instantiate", *position))
+    objects_.setWorldPosition(made.index(), *position);
+  if (rotation && acceptFinite(made, "instantiate", *rotation))
+    objects_.setWorldRotation(made.index(), *rotation);
   activateTree(made);
   return made;
 }

@@ -30,12 +30,28 @@ void FailureLog::report(const std::string& objectName, const std::string& kind, 
   key += hook;
   key += '/';
   key += std::to_string(objectSlot);
+  logLimited(key, "\"" + objectName + "\" " + kind + "." + hook + ": " + describe(failure),
+             realTime);
+}
+
+void FailureLog::refused(const std::string& objectName, const char* setter,
+                         std::uint32_t objectSlot, const std::string& value, double realTime) {
+  std::string key = "refused/";
+  key += setter;
+  key += '/';
+  key += std::to_string(objectSlot);
+  logLimited(
+      key,
+      "\"" + objectName + "\" " + setter + ": " + value + " is not finite; the old value is kept",
+      realTime);
+}
+
+void FailureLog::logLimited(const std::string& key, std::string line, double realTime) {
   Place& place = places_[key];
   if (realTime - place.lastLogged < 1.0) {
     ++place.swallowed;
     return;
   }
-  std::string line = "\"" + objectName + "\" " + kind + "." + hook + ": " + describe(failure);
   if (place.swallowed > 0)
     line += " (and " + std::to_string(place.swallowed) + " more times since the last report)";
   place.lastLogged = realTime;

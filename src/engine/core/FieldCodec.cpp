@@ -13,6 +13,12 @@ namespace engine {
 
 using host::ValueKind;
 
+bool fitsFloat(double number) { return std::abs(number) <= std::numeric_limits<float>::max(); }
+
+std::string floatOverflow(std::string_view what, double number) {
+  return std::string(what) + " is " + json::numberText(number) + ", more than a float holds";
+}
+
 const char* valueKindName(ValueKind kind) {
   switch (kind) {
     case ValueKind::Bool:
@@ -72,11 +78,11 @@ const T& as(const void* address) {
                                       std::string(value.typeName()));
 }
 
+// A number for a float field or a vector's item; the mismatch names the field's own type.
 float readFloat(const json::Value& value, const host::FieldType& type, ReferenceResolver& r) {
   if (!value.isNumber()) mismatch(type, value, r);
   const double number = value.asNumber();
-  if (std::abs(number) > std::numeric_limits<float>::max())
-    r.fail(value.position(), "number out of range for a float");
+  if (!fitsFloat(number)) r.fail(value.position(), floatOverflow("the number", number));
   return static_cast<float>(number);
 }
 
@@ -85,11 +91,7 @@ glm::vec<N, float> readVector(const json::Value& value, const host::FieldType& t
                               ReferenceResolver& r) {
   if (!value.isArray() || value.items().size() != N) mismatch(type, value, r);
   glm::vec<N, float> out;
-  for (int i = 0; i < N; ++i) {
-    const json::Value& item = value.items()[i];
-    if (!item.isNumber()) mismatch(type, item, r);
-    out[i] = static_cast<float>(item.asNumber());
-  }
+  for (int i = 0; i < N; ++i) out[i] = readFloat(value.items()[i], type, r);
   return out;
 }
 
@@ -504,6 +506,11 @@ bool readHandlerArgs(const host::HandlerDesc& handler, std::span<const json::Val
     if (!ok) {
       reason = "argument " + std::to_string(i + 1) + " of \"" + handler.name + "\" must be " +
                valueKindName(kind) + ", found " + std::string(arg.typeName());
+      return false;
+    }
+    if (kind == ValueKind::Float && !fitsFloat(arg.asNumber())) {
+      reason = floatOverflow("argument " + std::to_string(i + 1) + " of \"" + handler.name + "\"",
+                             arg.asNumber());
       return false;
     }
     switch (kind) {

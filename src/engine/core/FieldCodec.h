@@ -66,4 +66,10 @@ bool readHandlerArgs(const host::HandlerDesc& handler, std::span<const json::Val
 
 const char* valueKindName(host::ValueKind kind);
 
+// Whether a number read from a file fits a float: beyond ±3.4e38 it would become an infinity.
+bool fitsFloat(double number);
+// The words a number that does not fit is refused with: "<what> is 1e+308, more than a float
+// holds".
+std::string floatOverflow(std::string_view what, double number);
+
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include "engine/core/ComponentTable.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FiniteGuard.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/input/Input.h"
 #include "engine/store/SettingsStore.h"
@@ -75,7 +76,7 @@ glm::vec3 Object::position() const {
 }
 void Object::setPosition(glm::vec3 p) {
   data(*this);
-  table().setWorldPosition(index_, p);
+  if (engine::acceptFinite(*this, "setPosition", p)) table().setWorldPosition(index_, p);
 }
 glm::quat Object::rotation() const {
   data(*this);
@@ -83,18 +84,34 @@ glm::quat Object::rotation() const {
 }
 void Object::setRotation(glm::quat r) {
   data(*this);
-  table().setWorldRotation(index_, r);
+  if (engine::acceptFinite(*this, "setRotation", r)) table().setWorldRotation(index_, r);
 }
 glm::vec3 Object::eulerAngles() const { return engine::eulerFromQuat(rotation()); }
-void Object::setEulerAngles(glm::vec3 d) { setRotation(engine::quatFromEuler(d)); }
+void Object::setEulerAngles(glm::vec3 d) {
+  data(*this);
+  if (engine::acceptFinite(*this, "setEulerAngles", d)) setRotation(engine::quatFromEuler(d));
+}
 glm::vec3 Object::localPosition() const { return data(*this).localPosition; }
-void Object::setLocalPosition(glm::vec3 p) { data(*this).localPosition = p; }
+void Object::setLocalPosition(glm::vec3 p) {
+  engine::ObjectData& d = data(*this);
+  if (engine::acceptFinite(*this, "setLocalPosition", p)) d.localPosition = p;
+}
 glm::quat Object::localRotation() const { return data(*this).localRotation; }
-void Object::setLocalRotation(glm::quat r) { data(*this).localRotation = glm::normalize(r); }
+void Object::setLocalRotation(glm::quat r) {
+  engine::ObjectData& d = data(*this);
+  if (engine::acceptFinite(*this, "setLocalRotation", r)) d.localRotation = glm::normalize(r);
+}
 glm::vec3 Object::localEulerAngles() const { return engine::eulerFromQuat(localRotation()); }
-void Object::setLocalEulerAngles(glm::vec3 d) { setLocalRotation(engine::quatFromEuler(d)); }
+void Object::setLocalEulerAngles(glm::vec3 d) {
+  data(*this);
+  if (engine::acceptFinite(*this, "setLocalEulerAngles", d))
+    setLocalRotation(engine::quatFromEuler(d));
+}
 glm::vec3 Object::localScale() const { return data(*this).localScale; }
-void Object::setLocalScale(glm::vec3 s) { data(*this).localScale = s; }
+void Object::setLocalScale(glm::vec3 s) {
+  engine::ObjectData& d = data(*this);
+  if (engine::acceptFinite(*this, "setLocalScale", s)) d.localScale = s;
+}
 glm::vec3 Object::forward() const { return rotation() * glm::vec3(0, 0, 1); }
 glm::vec3 Object::right() const { return rotation() * glm::vec3(1, 0, 0); }
 glm::vec3 Object::up() const { return rotation() * glm::vec3(0, 1, 0); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "host/Input.h"
@@ -179,7 +180,25 @@ void Input::addMouse(float dx, float dy) {
                        ") is not finite, ignored");
     return;
   }
-  pendingMouse_ += glm::vec2(dx, dy);
+  // A step no device could send (a script's or a driver's garbage) would still overflow the
+  // look into NaN: hold the frame's total to the limit instead.
+  pendingMouse_.x =
+      limited(pendingMouse_.x + dx, kMaxMouseMotion, mouseLimitLogged_, "mouse motion");
+  pendingMouse_.y =
+      limited(pendingMouse_.y + dy, kMaxMouseMotion, mouseLimitLogged_, "mouse motion");
+}
+
+float Input::limited(float value, float limit, bool& logged, const char* what) {
+  if (std::fabs(value) <= limit) return value;
+  if (!logged) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "input: %s of %g is more than any device gives; held to %g (logged once)", what,
+                  static_cast<double>(value), static_cast<double>(std::copysign(limit, value)));
+    host::log::warning(line);
+    logged = true;
+  }
+  return std::copysign(limit, value);
 }
 
 void Input::setPointerPosition(glm::vec2 position) { pendingPointer_ = position; }
@@ -255,7 +274,8 @@ void Input::setAxis(NameId name, float value, InputSource source) {
                        "\" set to " + std::to_string(value) + ", which is not finite, ignored");
     return;
   }
-  state->axisBy[static_cast<std::size_t>(source)] = value;
+  state->axisBy[static_cast<std::size_t>(source)] =
+      limited(value, kMaxAxis, axisLimitLogged_, "an axis value");
 }
 
 }  // namespace engine

@@ -40,6 +40,13 @@ class Input {
  public:
   // Mouse axes move by this much per pixel of motion.
   static constexpr float kMouseAxisPerPixel = 0.1f;
+  // The most mouse motion one frame takes along each axis, in pixels: more than any mouse
+  // reports in the longest frame (a third of a second), yet far enough from a float's limit
+  // that a look built from it (motion × sensitivity × smoothing gains) stays finite.
+  static constexpr float kMaxMouseMotion = 1e7f;
+  // The largest axis value a source may set, either way: what the mouse limit gives a mouse
+  // axis. Sticks and keys give ±1.
+  static constexpr float kMaxAxis = kMaxMouseMotion * kMouseAxisPerPixel;
 
   // Starts with the desktop bindings (bindDesktopDefaults) and nothing held.
   Input();
@@ -70,7 +77,8 @@ class Input {
 
   void keyDown(host::Key key, InputSource source = InputSource::Device);
   void keyUp(host::Key key, InputSource source = InputSource::Device);
-  // Mouse motion in pixels, +x right, +y up; adds up until the next beginFrame().
+  // Mouse motion in pixels, +x right, +y up; adds up until the next beginFrame(), held within
+  // ±kMaxMouseMotion. Motion that is not finite is logged and ignored.
   void addMouse(float dx, float dy);
   // Mouse wheel steps, + away from the user (up); adds up until the next beginFrame().
   void addWheel(float steps) { pendingWheel_ += steps; }
@@ -91,7 +99,8 @@ class Input {
   void release(NameId name, InputSource source = InputSource::Script);
   // Down for this frame only: pressed and held at the next latch, released at the one after.
   void tap(NameId name);
-  // Kept until changed (0 stops feeding). A value that is not finite is logged and ignored.
+  // Kept until changed (0 stops feeding), held within ±kMaxAxis. A value that is not finite is
+  // logged and ignored.
   void setAxis(NameId name, float value, InputSource source = InputSource::Script);
 
   // --- Latched state; host::input forwards to these one by one.
@@ -165,6 +174,8 @@ class Input {
   // The name's state, grown to the table's size, or nullptr (after a warning) for a bad id.
   NameState* feedableName(NameId name, const char* what);
   void addBinding(Binding binding);
+  // The value held within ±limit; the first value held of each kind is logged.
+  static float limited(float value, float limit, bool& logged, const char* what);
 
   std::array<KeyState, host::kKeyCount> keys_{};
   std::vector<NameState> names_;
@@ -177,6 +188,8 @@ class Input {
   glm::vec2 pointer_{0.0f};
   bool anyKeyPressed_ = false;
   bool anyKeyHeld_ = false;
+  bool mouseLimitLogged_ = false;
+  bool axisLimitLogged_ = false;
   Touch* pendingTouch(int id);
   void latchTouches();
   std::vector<Touch> pendingTouches_;  // as fed; ended ones leave at the next latch

@@ -569,6 +569,12 @@ std::string formatError(const std::string& path, Position position, std::string_
   return out;
 }
 
+std::string numberText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
 std::string quote(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {

@@ -57,4 +57,7 @@ std::string formatError(const std::string& path, Position position, std::string_
 // writes them, for echoing keys and values from a file into a one-line message.
 std::string quote(std::string_view text);
 
+// A number as messages show it, in six significant digits: "0.5", "3e+38", "1e+308".
+std::string numberText(double value);
+
 }  // namespace engine::json

@@ -1,6 +1,7 @@
 // The physics components' fields, their joining the world, and host::physics for game code.
 #include <algorithm>
 
+#include "engine/core/FiniteGuard.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "host/Physics.h"
 
@@ -79,6 +80,7 @@ glm::vec3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::setVelocity(glm::vec3 v) {
+  if (!engine::acceptFinite(object(), "Rigidbody.setVelocity", v)) return;
   if (auto* world = engine::PhysicsWorld::current()) world->setVelocity(*this, v);
 }
 
@@ -88,10 +90,16 @@ glm::vec3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::setAngularVelocity(glm::vec3 v) {
+  if (!engine::acceptFinite(object(), "Rigidbody.setAngularVelocity", v)) return;
   if (auto* world = engine::PhysicsWorld::current()) world->setAngularVelocity(*this, v);
 }
 
-void Rigidbody::addForce(glm::vec3 force) { pendingForce += force; }
+void Rigidbody::addForce(glm::vec3 force) {
+  // Two huge forces can add up to an infinity: the sum is what the step would apply.
+  const glm::vec3 total = pendingForce + force;
+  if (engine::acceptFinite(object(), "Rigidbody.addForce", engine::isFinite(force) ? total : force))
+    pendingForce = total;
+}
 
 glm::vec3 Rigidbody::position() const {
   auto* world = engine::PhysicsWorld::current();

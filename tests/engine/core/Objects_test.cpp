@@ -1,5 +1,8 @@
 // Objects: handles that go to none on removal, removal timing, hierarchy, scene loads, and the
 // transform conventions (y up, z forward, positive pitch looks down, positive yaw turns right).
+#include <cmath>
+#include <functional>
+
 #include "engine/core/ObjectTable.h"
 #include "host/Errors.h"
 
@@ -143,6 +146,84 @@ TEST_F(ObjectsTest, ChildrenFollowTheirParentAndReparentingKeepsTheWorldPose) {
   EXPECT_THROW(parent.setParent(child), std::invalid_argument);
   EXPECT_EQ(parent.childCount(), 1);
   EXPECT_THROW(parent.child(1), std::out_of_range);
+}
+
+// A NaN or an infinity that game code computes never reaches a transform: every setter refuses
+// it, keeps the old pose and logs once a second for that object and setter, so a look that has
+// gone wrong says so instead of silently taking the view and all its children with it.
+TEST_F(ObjectsTest, ANonFiniteTransformIsRefusedAndTheOldPoseKept) {
+  host::Object body = host::scene::create("Body");
+  host::Object view = host::scene::create("View", body);
+  body.setPosition({1, 2, 3});
+  body.setEulerAngles({0, 90, 0});
+  view.setLocalPosition({0, 0.8f, 0});
+  view.setLocalEulerAngles({10, 0, 0});
+  view.setLocalScale({1, 2, 1});
+  const glm::mat4 bodyPose = engine().objects().worldMatrix(body.index());
+  const glm::mat4 viewPose = engine().objects().worldMatrix(view.index());
+
+  const float nan = std::nanf(""), inf = INFINITY;
+  const glm::quat badQuat(nan, 0, 0, 0);
+  struct Case {
+    const char* line;  // what the log says
+    std::function<void()> set;
+  };
+  const Case cases[] = {
+      {"\"View\" setPosition: (nan, 0, 0) is not finite; the old value is kept",
+       [&] {
+         view.setPosition({nan, 0, 0});
+       }},
+      {"\"View\" setLocalPosition: (0, inf, 0) is not finite",
+       [&] {
+         view.setLocalPosition({0, inf, 0});
+       }},
+      {"\"View\" setRotation: rotation (nan, 0, 0, 0) is not finite",
+       [&] { view.setRotation(badQuat); }},
+      {"\"View\" setLocalRotation: rotation (nan, 0, 0, 0)",
+       [&] { view.setLocalRotation(badQuat); }},
+      {"\"View\" setEulerAngles: (0, -inf, 0)",
+       [&] {
+         view.setEulerAngles({0, -inf, 0});
+       }},
+      {"\"View\" setLocalEulerAngles: (nan, 0, 0)",
+       [&] {
+         view.setLocalEulerAngles({nan, 0, 0});
+       }},
+      {"\"View\" setLocalScale: (1, nan, 1)",
+       [&] {
+         view.setLocalScale({1, nan, 1});
+       }},
+      // Those built on the setters above refuse through them.
+      {"\"Body\" setPosition: (inf, 2, 3)",
+       [&] {
+         body.translate({inf, 0, 0}, host::Space::World);
+       }},
+      {"\"Body\" setLocalRotation: rotation (nan, nan, nan, nan)",
+       [&] {
+         body.rotate({nan, 0, 0});
+       }},
+      {"\"Body\" setRotation: rotation (nan, nan, nan, nan)",
+       [&] {
+         body.lookAt({nan, 0, 0});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    for (int i = 0; i < 3; ++i) c.set();  // three tries in one frame: one line
+    EXPECT_EQ(logLinesContaining(c.line), 1);
+    EXPECT_EQ(engine().objects().worldMatrix(body.index()), bodyPose);
+    EXPECT_EQ(engine().objects().worldMatrix(view.index()), viewPose);
+  }
+  frames(121);  // a second of real time
+  view.setPosition({nan, 0, 0});
+  EXPECT_EQ(logLinesContaining("\"View\" setPosition: (nan, 0, 0) is not finite; the old value is "
+                               "kept (and 2 more times since the last report)"),
+            1);
+
+  // A copy asked for at a point that is not one stays where its original stands.
+  host::Object copy = host::scene::instantiate(body, {nan, nan, nan}, glm::quat(1, 0, 0, 0));
+  EXPECT_EQ(copy.position(), glm::vec3(1, 2, 3));
+  EXPECT_EQ(logLinesContaining("\"Body\" instantiate: (nan, nan, nan) is not finite"), 1);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // Scene and template files: fields and references set through the kinds' field lists, template
 // copies remapped into themselves, and every fault refused with path:line:column.
+#include <fstream>
+
 #include "engine/core/ObjectTable.h"
+#include "engine/physics/PhysicsWorld.h"
 
 #include "CoreTestSupport.h"
+#include "TempFolder.h"
 
 namespace coretest {
 namespace {
@@ -121,6 +125,71 @@ TEST_F(ScenesTest, FaultsAreRefusedWithFileLineAndColumn) {
   std::string error;
   EXPECT_FALSE(engine().loadScene("../escape", &error));
   EXPECT_NE(error.find("invalid scene name"), std::string::npos);
+}
+
+// A number that does not fit its float field would load as an infinity and reach the physics
+// and navigation builds: it is refused where it is written, in a scene or in a template. A huge
+// number that fits is the game's business and loads.
+TEST(SceneNumbers, NumbersBeyondAFloatAreRefusedWhereTheyAreWritten) {
+  registerTestKinds();
+  if (!host::registry().findKind("BoxCollider")) engine::registerPhysicsKinds(host::registry());
+  testsupport::TempFolder assets("scene-numbers");
+  std::filesystem::create_directories(assets.path() / "scenes");
+  std::filesystem::create_directories(assets.path() / "templates");
+  const auto write = [&](const std::string& file, const std::string& text) {
+    std::ofstream(assets.path() / file, std::ios::binary) << text;
+  };
+  write("templates/Huge.json",
+        "{ \"name\": \"Huge\",\n"
+        "  \"components\": [ { \"type\": \"BoxCollider\", \"size\": [1, 1e308, 1] } ] }");
+  engine::EngineOptions options;
+  options.assets = assets.path();
+  options.storeFile = assets.path() / "settings.db";
+  engine::Engine engine(options);
+
+  struct Case {
+    const char* objects;  // the scene's "objects", on its second line
+    const char* where;    // file:line:column of the fault
+    const char* reason;
+  };
+  const Case cases[] = {
+      {R"([ { "name": "A", "position": [0, 1e39, 0] } ])", "scenes/case.json:2:47",
+       "the number is 1e+39, more than a float holds"},
+      {R"([ { "name": "A", "scale": [1, 1, -3.5e38] } ])", "scenes/case.json:2:47",
+       "the number is -3.5e+38, more than a float holds"},
+      {R"([ { "name": "A", "rotation": [0, 1e308, 0] } ])", "scenes/case.json:2:47",
+       "the number is 1e+308, more than a float holds"},
+      {R"([ { "name": "A", "components": [ { "type": "Linker", "speed": 1e39 } ] } ])",
+       "scenes/case.json:2:76", "the number is 1e+39, more than a float holds"},
+      {R"([ { "name": "A", "components": [ { "type": "Linker", "pair": [1, -1e39] } ] } ])",
+       "scenes/case.json:2:79", "the number is -1e+39, more than a float holds"},
+      {R"([ { "name": "A", "components": [ { "type": "Linker", "tuning": {"speed": 4e38} } ] } ])",
+       "scenes/case.json:2:87", "the number is 4e+38, more than a float holds"},
+      {R"([ { "template": "Huge", "position": [0, 0, 0] } ])", "templates/Huge.json:2:56",
+       "the number is 1e+308, more than a float holds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.objects);
+    write("scenes/case.json",
+          std::string("{ \"settings\": {},\n  \"objects\": ") + c.objects + " }");
+    std::string error;
+    EXPECT_FALSE(engine.loadScene("case", &error));
+    EXPECT_EQ(error, (assets.path() / c.where).string() + ": " + c.reason);
+  }
+  write("scenes/case.json", "{ \"settings\": { \"gravity\": [0, -9.81, 1e39] } }");
+  std::string error;
+  EXPECT_FALSE(engine.loadScene("case", &error));
+  EXPECT_EQ(error, (assets.path() / "scenes/case.json:1:39").string() +
+                       ": the number is 1e+39, more than a float holds");
+
+  // Huge but a float: loaded as written. Too small for one: zero.
+  write("scenes/case.json",
+        R"({ "objects": [ { "name": "A", "scale": [1e30, 1, 1e-50], "components": [)"
+        R"( { "type": "Linker", "speed": -3.4e38 } ] } ] })");
+  ASSERT_TRUE(engine.loadScene("case", &error)) << error;
+  host::Object a = host::scene::find("A");
+  EXPECT_EQ(a.localScale(), glm::vec3(1e30f, 1, 0));
+  EXPECT_EQ(a.component<Linker>().speed, -3.4e38f);
 }
 
 TEST_F(ScenesTest, ABoundHandlerCallsItsTargetAndFollowsItIntoCopies) {

@@ -1,10 +1,12 @@
 #include "engine/input/Input.h"
 
+#include <gtest/gtest.h>
+
+#include <cfloat>
 #include <functional>
 #include <initializer_list>
 #include <string>
-
-#include <gtest/gtest.h>
+#include <utility>
 
 #include "engine/platform/Log.h"
 #include "host/Input.h"
@@ -294,3 +296,46 @@ TEST(InputFeeds, BadFeedsAreLoggedAndChangeNothing) {
 }
 
 }  // namespace
+
+// What no device sends — a script's or a driver's garbage — is held to the input's limits, so
+// the look built from it stays finite; motion just inside them passes untouched.
+TEST(InputFeeds, MotionAndAxesBeyondAnyDeviceAreHeldToTheLimits) {
+  Input input;
+  const float most = Input::kMaxMouseMotion;
+  const in::NameId horizontal = in::kHorizontal.id();
+  struct Case {
+    glm::vec2 motion;  // one addMouse
+    int repeats;       // within one frame
+    glm::vec2 latched;
+  };
+  const Case cases[] = {
+      {{3e38f, 3e38f}, 1, {most, most}},           {{-3e38f, 1e30f}, 1, {-most, most}},
+      {{FLT_MAX, -FLT_MAX}, 3, {most, -most}},  // summed, still no overflow
+      {{most / 2, -most / 2}, 3, {most, -most}},   {{most, -most}, 1, {most, -most}},
+      {{12345.5f, -0.25f}, 1, {12345.5f, -0.25f}},
+  };
+  const auto warnings = warningsFrom([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.motion.x << ", " << c.motion.y);
+      step(input, [&] {
+        for (int i = 0; i < c.repeats; ++i) input.addMouse(c.motion.x, c.motion.y);
+      });
+      EXPECT_EQ(input.mouseDelta(), c.latched);
+      EXPECT_FLOAT_EQ(input.axis(in::kMouseX.id()), c.latched.x * Input::kMouseAxisPerPixel);
+    }
+    for (const auto& [fed, kept] :
+         {std::pair{3e38f, Input::kMaxAxis}, std::pair{-1e7f, -Input::kMaxAxis},
+          std::pair{Input::kMaxAxis, Input::kMaxAxis}, std::pair{-0.5f, -0.5f}}) {
+      step(input, [&] { input.setAxis(horizontal, fed, InputSource::Controls); });
+      EXPECT_EQ(input.axis(horizontal), kept) << fed;
+    }
+  });
+  // Each kind of limit is named once, not once a frame.
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0],
+            "input: mouse motion of 3e+38 is more than any device gives; held to 1e+07 (logged "
+            "once)");
+  EXPECT_EQ(warnings[1],
+            "input: an axis value of 3e+38 is more than any device gives; held to 1e+06 (logged "
+            "once)");
+}

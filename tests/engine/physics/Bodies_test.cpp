@@ -69,6 +69,33 @@ TEST_F(BodiesTest, AForceActsForOneStepOnlyAndForcesBeforeTheSameStepAddUp) {
   expectVecNear(body.velocity(), afterPush + glm::vec3(0, 100 * kDt / 2.0f, 0), 1e-5f);
 }
 
+// Velocities and forces that are not finite never reach the body, and neither do two finite
+// forces that would add up to an infinity: the body goes on as before, and the log names it.
+TEST_F(BodiesTest, ANonFiniteVelocityOrForceNeverReachesTheBody) {
+  host::Rigidbody& body = dynamicBox("Box", {0, 5, 0}, glm::vec3(1.0f), 2.0f);
+  body.useGravity = false;
+  body.angularDrag = 0.0f;
+  body.setVelocity({1, 0, 0});
+  body.setAngularVelocity({0, 0.5f, 0});
+  steps(1);
+  const float nan = std::nanf(""), inf = INFINITY;
+  body.setVelocity({nan, 0, 0});
+  body.setAngularVelocity({0, -inf, 0});
+  body.addForce({0, inf, 0});
+  body.addForce({3e38f, 0, 0});
+  body.addForce({3e38f, 0, 0});  // the sum is an infinity
+  body.addForce({2, 0, 0});      // a sound force after them still counts
+  steps(1);
+  const glm::vec3 pushed = glm::vec3(1, 0, 0) + glm::vec3(3e38f + 2, 0, 0) * kDt / 2.0f;
+  expectVecNear(body.velocity(), pushed, pushed.x * 1e-6f);
+  expectVecNear(body.angularVelocity(), {0, 0.5f, 0}, 1e-4f);
+  const glm::vec3 at = body.object().position();
+  EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+  EXPECT_EQ(logLinesContaining("\"Box\" Rigidbody.setVelocity: (nan, 0, 0) is not finite"), 1);
+  EXPECT_EQ(logLinesContaining("\"Box\" Rigidbody.setAngularVelocity: (0, -inf, 0)"), 1);
+  EXPECT_EQ(logLinesContaining("\"Box\" Rigidbody.addForce: (0, inf, 0) is not finite"), 1);
+}
+
 // A push on every axis, a velocity set outright and gravity, for ten steps: a frozen axis does
 // not move at all, a free one clearly does.
 TEST_F(BodiesTest, FrozenPositionAxesStayPutUnderForceAndGravity) {
