@@ -1,8 +1,9 @@
-// Every shipped scene and template, damaged: cut off at a few points and with single bits
-// flipped, each in a copy of the game's assets that is otherwise whole. The runner plays the
-// scene (the first level for a template) for a few hundred frames and must end cleanly: exit 0,
-// or exit 2 with one line that names the damaged file — never a signal, a hang or a sanitizer
-// report (the sanitizer build runs this too).
+// Every shipped scene and template, damaged: cut off at a few points, with single bits flipped
+// and with numbers no level would hold in place of some of its own, each in a copy of the
+// game's assets that is otherwise whole. The runner plays the scene (the first level for a
+// template) for a few hundred frames and must end cleanly: exit 0, or exit 2 with one line that
+// names the damaged file — never a signal, a hang or a sanitizer report (the sanitizer build
+// runs this too).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +11,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
+#include <regex>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppTestSupport.h"
@@ -49,7 +52,7 @@ struct Damage {
 
 // Cut at a tenth, a half and nine tenths; six single-bit flips spread over the file, mostly in
 // the low bits (a digit becomes another digit, a letter another letter: text that may still
-// parse) and one in the high bit (no longer UTF-8).
+// parse) and one in the high bit (no longer UTF-8); four numbers made huge, tiny or zero.
 std::vector<Damage> damaged(const std::string& whole) {
   std::vector<Damage> out;
   for (int tenths : {1, 5, 9})
@@ -61,6 +64,19 @@ std::vector<Damage> damaged(const std::string& whole) {
     std::string bytes = whole;
     bytes[at] = char(std::uint8_t(bytes[at]) ^ (1u << bit));
     out.push_back({"bit " + std::to_string(bit) + " of byte " + std::to_string(at), bytes});
+  }
+  // Numbers that no level would hold, each put in place of one of the file's numbers.
+  static const std::regex number(R"(-?[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?)");
+  std::vector<std::pair<std::size_t, std::size_t>> numbers;  // offset, length
+  for (auto m = std::sregex_iterator(whole.begin(), whole.end(), number);
+       m != std::sregex_iterator(); ++m)
+    numbers.emplace_back(std::size_t(m->position()), std::size_t(m->length()));
+  const char* extremes[] = {"1e30", "1e308", "-1e30", "0"};
+  for (std::size_t k = 0; k < std::size(extremes) && !numbers.empty(); ++k) {
+    const auto [at, length] = numbers[(k * 2 + 1) * numbers.size() / 8];
+    std::string bytes = whole;
+    bytes.replace(at, length, extremes[k]);
+    out.push_back({std::string(extremes[k]) + " at byte " + std::to_string(at), bytes});
   }
   return out;
 }
