@@ -10,9 +10,9 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <regex>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
