@@ -10,9 +10,10 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/store/SettingsStore.h"
+
 #include "AppTestSupport.h"
 #include "Screenshot.h"
-#include "engine/store/SettingsStore.h"
 
 namespace {
 
@@ -52,8 +53,9 @@ TEST(DeathClickWindow, AClickAtDeathPressesNoButton) {
   const std::string script = R"(
     set -e
     wait_for() { n=0; while [ ! -e "$1" ] && [ $n -lt 300 ]; do sleep 0.1; n=$((n + 1)); done; }
-    "$0" --assets "$1" --scene death --windowed )" + std::to_string(kWidth) + "x" +
-                             std::to_string(kHeight) + R"( --seconds 9 \
+    "$0" --assets "$1" --scene death --windowed )" +
+                             std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                             R"( --seconds 9 \
       --screenshot-at "2:$2/alive.png" --screenshot-at "5:$2/dead.png" \
       --screenshot-at "7:$2/clicked.png" --screenshot "$2/left.png" &
     game=$!
@@ -63,14 +65,16 @@ TEST(DeathClickWindow, AClickAtDeathPressesNoButton) {
     wait_for "$2/dead.png"
     xdotool click 1
     wait_for "$2/clicked.png"
-    xdotool mousemove )" + leave + R"( sleep 0.3 click 1
+    xdotool mousemove )" + leave +
+                             R"( sleep 0.3 click 1
     wait $game
   )";
   const apptest::Outcome run = apptest::runProgram(
-      "xvfb-run", {"-a", "-n", "173", "-s",
-                   "-screen 0 " + std::to_string(kScreenWidth) + "x" +
-                       std::to_string(kScreenHeight) + "x24 -nolisten tcp",
-                   "sh", "-c", script, TARNQUIL_GAME_PATH, assets.string(), scratch.path().string()},
+      "xvfb-run",
+      {"-a", "-n", "173", "-s",
+       "-screen 0 " + std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) +
+           "x24 -nolisten tcp",
+       "sh", "-c", script, TARNQUIL_GAME_PATH, assets.string(), scratch.path().string()},
       apptest::scratchHome(scratch));
   ASSERT_EQ(run.status, 0) << run.out << run.err;
 

@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/store/SettingsStore.h"
+
 #include "AppTestSupport.h"
 #include "Screenshot.h"
-#include "engine/store/SettingsStore.h"
 
 namespace {
 
@@ -44,15 +45,14 @@ TEST(RankDisplayWindow, TheExperienceFillStaysInsideItsBar) {
   // The filled share of the bar is orange, the rest of it is not.
   EXPECT_GT(count(image, kBarLeft + 2, kBarTop + 1, filled - 4, kBarHeight - 2, orange),
             (filled - 4) * (kBarHeight - 2) * 9 / 10);
-  EXPECT_EQ(count(image, kBarLeft + filled + 3, kBarTop, kBarWidth - filled - 3, kBarHeight,
-                  orange),
-            0);
+  EXPECT_EQ(
+      count(image, kBarLeft + filled + 3, kBarTop, kBarWidth - filled - 3, kBarHeight, orange), 0);
   // Above the bar, left of the (orange) rank number, stands the caption; below it, the scene.
   const int numberLeft = kWidth - 24 - 120;
   EXPECT_EQ(count(image, kBarLeft - 60, 0, numberLeft - (kBarLeft - 60), kBarTop - 1, orange), 0);
-  EXPECT_EQ(count(image, kBarLeft - 60, kBarTop + kBarHeight + 1, kWidth - (kBarLeft - 60), 60,
-                  orange),
-            0);
+  EXPECT_EQ(
+      count(image, kBarLeft - 60, kBarTop + kBarHeight + 1, kWidth - (kBarLeft - 60), 60, orange),
+      0);
 }
 
 }  // namespace
