@@ -91,40 +91,60 @@ bool StreamingSound::update(bool held) {
     context_ = nullptr;
     return false;
   }
+  // A source that has stopped counts every buffer it holds as processed, played or not. So new
+  // sound is queued only here, between taking back what was played and reading the state: if
+  // the source turns out stopped, what it held before is played and what was just queued is not.
   ALint processed = 0;
   alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
-  if (!check("alGetSourcei")) return false;
-  if (processed > 0) {
-    std::array<ALuint, kBufferCount> done{};
-    processed = std::min(processed, ALint(kBufferCount));
-    alSourceUnqueueBuffers(source_, processed, done.data());
-    if (!check("alSourceUnqueueBuffers")) return false;
-    free_.insert(free_.end(), done.begin(), done.begin() + processed);
-    queued_ -= processed;
-  }
+  if (!check("alGetSourcei") || !unqueue(processed)) return false;
+  const int played = queued_;  // if it has stopped
   queueWaiting();
   if (failed_) return false;
 
   ALint state = AL_INITIAL;
   alGetSourcei(source_, AL_SOURCE_STATE, &state);
   if (!check("alGetSourcei")) return false;
+  if (state == AL_STOPPED) {
+    // It ran dry (or was cleared). The rewind makes what is left, all of it new, count as not
+    // yet played, however long it waits to play.
+    if (!unqueue(played)) return false;
+    alSourceRewind(source_);
+    if (!check("alSourceRewind")) return false;
+    state = AL_INITIAL;
+  }
   if (held) {
     if (state == AL_PLAYING) {
       alSourcePause(source_);
       if (!check("alSourcePause")) return false;
     }
-    playing_ = false;
     return true;
   }
-  // (Re)start once enough is queued: at the beginning, after a pause, or after running dry.
-  const bool enough = !wantsSound() || ended_;
-  if (state != AL_PLAYING && queued_ > 0 && enough) {
+  // The first start waits for a lead; once it has played (then was paused, or ran dry) it goes
+  // on as soon as it has sound.
+  if (state != AL_PLAYING && queued_ > 0 && (started_ || !wantsSound() || ended_)) {
     alSourcePlay(source_);
     if (!check("alSourcePlay")) return false;
-    state = AL_PLAYING;
+    started_ = true;
   }
-  playing_ = state == AL_PLAYING;
   return true;
+}
+
+bool StreamingSound::unqueue(int count) {
+  count = std::min(count, queued_);
+  if (count <= 0) return true;
+  std::array<ALuint, kBufferCount> done{};
+  alSourceUnqueueBuffers(source_, count, done.data());
+  if (!check("alSourceUnqueueBuffers")) return false;
+  free_.insert(free_.end(), done.begin(), done.begin() + count);
+  queued_ -= count;
+  return true;
+}
+
+bool StreamingSound::playingNow() {
+  if (failed_ || alcGetCurrentContext() != context_) return false;
+  ALint state = AL_INITIAL;
+  alGetSourcei(source_, AL_SOURCE_STATE, &state);
+  return check("alGetSourcei") && state == AL_PLAYING;
 }
 
 void StreamingSound::queueWaiting() {
@@ -152,7 +172,7 @@ void StreamingSound::setGain(float gain) {
 void StreamingSound::clear() {
   waiting_.clear();
   ended_ = false;
-  playing_ = false;
+  started_ = false;
   if (failed_ || alcGetCurrentContext() != context_) return;
   alSourceStop(source_);
   if (!check("alSourceStop")) return;
@@ -171,17 +191,16 @@ bool StreamingSound::wantsSound() const {
 
 void StreamingSound::pushSound(const std::int16_t* samples, int frames, double time, double clock) {
   if (failed_ || frames <= 0) return;
-  if (!playing_ && time + double(frames) / rate_ < clock) return;
+  if (time + double(frames) / rate_ < clock && !playingNow()) {
+    waiting_.clear();  // what waits comes before it: later still
+    return;
+  }
   // Never more than a second waiting, whatever the file's packets are like.
   const std::size_t cap = std::size_t(rate_) * 2;
   if (waiting_.size() + std::size_t(frames) * 2 > cap) return;
   waiting_.insert(waiting_.end(), samples, samples + std::size_t(frames) * 2);
-  queueWaiting();
 }
 
-void StreamingSound::endOfSound() {
-  ended_ = true;
-  queueWaiting();
-}
+void StreamingSound::endOfSound() { ended_ = true; }
 
 }  // namespace engine

@@ -30,16 +30,19 @@ class StreamingSound : public SoundSink {
   StreamingSound(const StreamingSound&) = delete;
   StreamingSound& operator=(const StreamingSound&) = delete;
 
-  // Once per frame: takes back the buffers played, queues what is waiting, and keeps the source
-  // playing (or holds it while `held`). False once the sound is of no further use: an OpenAL
-  // call failed (logged) or the context it was made in is no longer current.
+  // Once per frame, after the frame's sound has been pushed: takes back the buffers played,
+  // queues what is waiting (nothing else queues), and keeps the source playing (or holds it
+  // while `held`). A source that ran dry plays again as soon as it has sound. False once the
+  // sound is of no further use: an OpenAL call failed (logged) or the context it was made in is
+  // no longer current.
   bool update(bool held);
   void setGain(float gain);
   // Drops everything queued and waiting (the video starts again).
   void clear();
 
-  // SoundSink. Sound that arrives already late while the source is not playing (at the start
-  // or after it ran dry) is dropped, so the sound stays with the picture.
+  // SoundSink: sound waits here for the next update(). Sound that arrives already late while
+  // the source is not playing (at the start or after it ran dry) is dropped with what waits
+  // before it, so the sound stays with the picture.
   bool wantsSound() const override;
   void pushSound(const std::int16_t* samples, int frames, double time, double clock) override;
   void endOfSound() override;
@@ -53,6 +56,10 @@ class StreamingSound : public SoundSink {
   // True when no OpenAL error is pending; otherwise logs once and marks the sound failed.
   bool check(const char* call);
   void queueWaiting();
+  // Takes the oldest `count` buffers off the source (all of them processed) and frees them.
+  bool unqueue(int count);
+  // Whether the source plays at this moment.
+  bool playingNow();
 
   void* context_ = nullptr;  // the ALCcontext the names belong to
   unsigned source_ = 0;
@@ -61,7 +68,7 @@ class StreamingSound : public SoundSink {
   std::vector<std::int16_t> waiting_;  // interleaved stereo not yet in a buffer
   int rate_ = 48000;
   int queued_ = 0;
-  bool playing_ = false;  // the source played at the last look
+  bool started_ = false;  // played since it was made or cleared
   bool ended_ = false;    // no more sound is coming: queue a short last buffer
   bool failed_ = false;
   std::string label_;

@@ -6,32 +6,25 @@
 // and CTest runs every test in a process of its own anyway. The same set-up gives the case of
 // a machine without a sound device: once the driver's output folder is gone, the device does
 // not open.
-#include <stdlib.h>
-
 #include <chrono>
 #include <thread>
 
 #include "engine/audio/OpenAlBackend.h"
 
 #include "AudioTestSupport.h"
+#include "WaveMix.h"
 
 namespace audiotest {
 namespace {
 
-constexpr double kRate = 44100;  // Hz, the output the configuration asks for
+constexpr int kRate = 44100;  // Hz, the output the configuration asks for
 
 class OpenAlDeviceTest : public AudioTest {
  public:
   static void SetUpTestSuite() {
     if (engine::OpenAlBackend::deviceLayerUsed()) return;  // too late to choose the driver
     suiteFolder_ = new testsupport::TempFolder("openal");
-    const std::filesystem::path conf = suiteFolder_->path() / "alsoft.conf";
-    const std::string text = "[general]\nchannels = stereo\nsample-type = float32\nfrequency = " +
-                             std::to_string(int(kRate)) +
-                             "\nhrtf = false\n[wave]\nfile = " + output().string() + "\n";
-    writeFile(conf, std::vector<std::uint8_t>(text.begin(), text.end()));
-    setenv("ALSOFT_DRIVERS", "wave", 1);
-    setenv("ALSOFT_CONF", conf.c_str(), 1);
+    testsupport::installWaveDriver(suiteFolder_->path(), output(), kRate);
   }
   static void TearDownTestSuite() {
     delete suiteFolder_;
@@ -74,66 +67,6 @@ class OpenAlDeviceTest : public AudioTest {
 
 testsupport::TempFolder* OpenAlDeviceTest::suiteFolder_ = nullptr;
 
-// The driver's output: stereo float frames, after checking the header says so.
-std::vector<float> readMix(const std::filesystem::path& path, std::string& error) {
-  const std::vector<std::uint8_t> bytes = readFile(path);
-  auto le16 = [&](std::size_t at) { return unsigned(bytes[at] | bytes[at + 1] << 8); };
-  auto le32 = [&](std::size_t at) { return le16(at) | le16(at + 2) << 16; };
-  std::vector<float> samples;
-  bool stereoFloat = false;
-  for (std::size_t at = 12; at + 8 <= bytes.size();) {
-    const std::string id(bytes.begin() + long(at), bytes.begin() + long(at) + 4);
-    const std::size_t size = std::min<std::size_t>(le32(at + 4), bytes.size() - at - 8);
-    if (id == "fmt ") {
-      const unsigned tag = le16(at + 8) == 0xFFFE ? le16(at + 8 + 24) : le16(at + 8);
-      stereoFloat = tag == 3 && le16(at + 10) == 2 && le16(at + 22) == 32;
-    } else if (id == "data") {
-      samples.resize(size / 4);
-      std::memcpy(samples.data(), bytes.data() + at + 8, samples.size() * 4);
-    }
-    at += 8 + size + (size & 1);
-  }
-  if (!stereoFloat) error = "the mix is not stereo 32-bit float";
-  return samples;
-}
-
-// A stretch of sound in the mix, between stretches of silence.
-struct Stretch {
-  double seconds = 0;  // how long it lasts
-  float peakLeft = 0, peakRight = 0;
-};
-
-std::vector<Stretch> stretches(const std::vector<float>& mix) {
-  constexpr float kSilence = 1e-3f;  // -60 dB
-  constexpr std::size_t kGap = 441;  // frames (10 ms) of silence that part two stretches
-  std::vector<Stretch> found;
-  std::size_t begin = 0, lastLoud = 0;
-  bool inside = false;
-  const auto close = [&](std::size_t end) {
-    Stretch s;
-    s.seconds = double(end - begin) / kRate;
-    for (std::size_t f = begin; f < end; ++f) {
-      s.peakLeft = std::max(s.peakLeft, std::abs(mix[2 * f]));
-      s.peakRight = std::max(s.peakRight, std::abs(mix[2 * f + 1]));
-    }
-    found.push_back(s);
-  };
-  for (std::size_t f = 0; f < mix.size() / 2; ++f) {
-    const bool loud = std::abs(mix[2 * f]) > kSilence || std::abs(mix[2 * f + 1]) > kSilence;
-    if (loud && !inside) {
-      inside = true;
-      begin = f;
-    }
-    if (loud) lastLoud = f;
-    if (inside && !loud && f - lastLoud > kGap) {
-      inside = false;
-      close(lastLoud + 1);
-    }
-  }
-  if (inside) close(lastLoud + 1);
-  return found;
-}
-
 TEST_F(OpenAlDeviceTest, TheDeviceGetsTheSoundAtItsVolumeAndPlace) {
   std::filesystem::create_directories(output().parent_path());
   engine::AudioWorld& audio = world(engine::AudioOutput::Device);
@@ -168,9 +101,9 @@ TEST_F(OpenAlDeviceTest, TheDeviceGetsTheSoundAtItsVolumeAndPlace) {
   stopEngine();  // closes the device, which finishes the file
 
   std::string error;
-  const std::vector<float> mix = readMix(output(), error);
+  const std::vector<float> mix = testsupport::readMix(output(), error);
   ASSERT_TRUE(error.empty()) << error;
-  const std::vector<Stretch> heard = stretches(mix);
+  const std::vector<testsupport::Stretch> heard = testsupport::stretches(mix, kRate);
   ASSERT_EQ(heard.size(), 3u);  // volume 0 left no trace
   EXPECT_NEAR(heard[0].seconds, 0.2, 0.02);
   EXPECT_NEAR(heard[0].peakLeft, 0.5f, 0.03f);

@@ -173,8 +173,9 @@ class Writer {
     int error = av_frame_get_buffer(frame_, 0);
     if (error < 0) return ffError("sound buffer", error);
     for (int i = 0; i < count; ++i) {
+      const double t = double(first + i) / spec_.sampleRate;  // s
       const float value =
-          0.3f * float(std::sin(2.0 * M_PI * 440.0 * double(first + i) / spec_.sampleRate));
+          0.3f * float(std::sin(2.0 * M_PI * (440.0 + 0.5 * spec_.toneRise * t) * t));
       reinterpret_cast<float*>(frame_->data[0])[i] = value;
       reinterpret_cast<float*>(frame_->data[1])[i] = value;
     }

@@ -1,6 +1,7 @@
 // Small test videos written with FFmpeg's own encoders and muxers: a picture of one solid colour
 // per second (with a green band across its top rows, so a test sees which way up it landed) and
-// optionally a 440 Hz tone, in the container the file name's extension picks.
+// optionally a tone (440 Hz, or rising from there), in the container the file name's extension
+// picks.
 #pragma once
 
 #include <filesystem>
@@ -28,6 +29,7 @@ struct ClipSpec {
   std::vector<Rgb> seconds{kRed, kBlue};  // one colour per second of video
   int bandRows = 8;                       // green rows at the top of every picture
   int sampleRate = 44100;                 // Hz
+  double toneRise = 0;                    // Hz per second the tone's pitch rises from 440 Hz
 };
 
 // Writes the clip to `file`; an empty string on success, else what failed.

@@ -8,17 +8,20 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/audio/AudioWorld.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Log.h"
 #include "engine/render/TextureData.h"
+#include "engine/ui/UiWorld.h"
 #include "engine/video/VideoPlayback.h"
 #include "engine/video/VideoService.h"
 #include "host/Registry.h"
@@ -28,9 +31,9 @@
 #include "host/Widgets.h"
 
 #include "LogLines.h"
-#include "engine/ui/UiWorld.h"
 #include "TempFolder.h"
 #include "TestClips.h"
+#include "WaveMix.h"
 
 namespace videotest {
 namespace {
@@ -498,6 +501,144 @@ TEST_F(VideoWithAudioTest, TheSoundPlaysOnTheAudioServicesDevice) {
   framesUntilPaused(video);
   TearDown();
   EXPECT_EQ(testsupport::logLinesContaining("video"), 0) << allLog();
+}
+
+// A sound card that writes what it plays to a file, so a test hears the whole track.
+class VideoOnAWaveDeviceTest : public VideoTest {
+ public:
+  static constexpr int kRate = 48000;  // Hz, the device's and the clip's
+
+  static void SetUpTestSuite() {
+    suiteFolder_ = new testsupport::TempFolder("video-wave");
+    std::filesystem::create_directories(output().parent_path());
+    testsupport::installWaveDriver(suiteFolder_->path(), output(), kRate);
+  }
+  static void TearDownTestSuite() {
+    delete suiteFolder_;
+    suiteFolder_ = nullptr;
+  }
+
+ protected:
+  static std::filesystem::path output() { return suiteFolder_->path() / "out" / "mix.wav"; }
+
+  void SetUp() override {
+    start(true);
+    // The driver makes its file when the device opens.
+    if (!alcGetCurrentContext() || !std::filesystem::exists(output()))
+      GTEST_SKIP() << "OpenAL Soft's wave driver is not what plays here (another OpenAL device "
+                      "was opened first in this process?); run this test on its own";
+  }
+
+  // One frame of kDt, at least kDt of real time after the last: the picture's clock never runs
+  // ahead of the device, however slow the machine.
+  void realTimeFrame() {
+    std::this_thread::sleep_until(lastFrame_ + std::chrono::duration<double>(kDt));
+    lastFrame_ = std::chrono::steady_clock::now();
+    engine().runFrame(kDt);
+  }
+  // Waits (without frames) until `done` holds for the source's state, for at most 10 s of real
+  // time; whether it came to that.
+  static bool waitForState(unsigned source, bool (*done)(ALint)) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < limit) {
+      ALint state = 0;
+      alGetSourcei(source, AL_SOURCE_STATE, &state);
+      if (done(state)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  // What the device played.
+  struct Heard {
+    double seconds = 0;         // of tone
+    std::size_t stretches = 0;  // parted by silence
+    double lastPitch = 0;       // Hz, over the last kPitchWindow of it
+  };
+  static constexpr double kRise = 400;          // Hz per second the clip's tone rises
+  static constexpr double kPitchWindow = 0.05;  // s
+
+  // Plays a 2 s clip with a rising tone, with a stall of the game after 0.47 s: no frame until
+  // the sound has played all it had queued and stopped, and a while more so that the silence
+  // shows in the mix (a longer stall shows too). Then `lateFrames` frames that each come the
+  // longest real delta a frame may have after the last, longer than the sound queued ahead (a
+  // game that crawls at 3 frames a second for a while), and on to the end.
+  Heard playWithAStall(int lateFrames) {
+    ClipSpec spec;
+    spec.audio = AudioCodec::Aac;
+    spec.sampleRate = kRate;
+    spec.toneRise = kRise;
+    host::VideoPlayer& video = player(clip("tone.mp4", spec).string());
+    video.play();
+    for (int i = 0; i < 15; ++i) realTimeFrame();
+    const engine::StreamingSound* sound = video.playback().sound.get();
+    if (!sound) {
+      ADD_FAILURE() << "no sound: " << allLog();
+      return {};
+    }
+    const unsigned source = sound->source();
+    EXPECT_TRUE(waitForState(source, [](ALint state) { return state == AL_STOPPED; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    const auto late = std::chrono::duration<double>(engine::Engine::kMaxRealDelta);
+    for (int i = 0; i < lateFrames; ++i) {
+      std::this_thread::sleep_for(late);
+      lastFrame_ = std::chrono::steady_clock::now();
+      engine().runFrame(late.count());
+    }
+    for (int n = 0; !video.isPaused() && n < 400; ++n) realTimeFrame();
+    EXPECT_TRUE(video.isPaused());
+    EXPECT_NEAR(video.time(), 2.0, 0.01);
+    // What the last frame queued plays out.
+    EXPECT_TRUE(waitForState(source, [](ALint state) { return state != AL_PLAYING; }));
+    EXPECT_EQ(testsupport::logLinesContaining("video"), 0) << allLog();
+    TearDown();  // closes the device, which finishes the file
+
+    std::string error;
+    const std::vector<float> mix = testsupport::readMix(output(), error);
+    EXPECT_TRUE(error.empty()) << error;
+    const std::vector<testsupport::Stretch> stretches = testsupport::stretches(mix, kRate);
+    Heard heard;
+    heard.stretches = stretches.size();
+    for (const testsupport::Stretch& s : stretches) {
+      heard.seconds += s.seconds;
+      EXPECT_NEAR(s.peakLeft, 0.3f, 0.05f);  // the clip's tone, at full volume
+    }
+    if (!stretches.empty()) {
+      const double end = stretches.back().start + stretches.back().seconds;
+      heard.lastPitch = testsupport::pitch(mix, kRate, end - kPitchWindow, end);
+    }
+    return heard;
+  }
+  // The pitch of the track's own last kPitchWindow.
+  static double endPitch() { return 440 + kRise * (2.0 - kPitchWindow / 2); }
+
+ private:
+  static testsupport::TempFolder* suiteFolder_;
+  std::chrono::steady_clock::time_point lastFrame_{};
+};
+
+testsupport::TempFolder* VideoOnAWaveDeviceTest::suiteFolder_ = nullptr;
+
+// While the game stands still its clock does too: once frames come again the sound goes on from
+// where it stopped, and every bit of the track reaches the device, once.
+TEST_F(VideoOnAWaveDeviceTest, SoundStarvedForAMomentStillPlaysItsWholeTrack) {
+  const Heard heard = playWithAStall(0);
+  EXPECT_EQ(heard.stretches, 2u) << "the stall parts the sound in two";
+  EXPECT_NEAR(heard.seconds, 2.0, 0.03) << heard.stretches << " stretches";
+  EXPECT_NEAR(heard.lastPitch, endPitch(), 50);
+}
+
+// When the frames come late, the picture's clock moves on past what the source last played:
+// the sound that is late by then is skipped, and the rest plays in step with the pictures, to
+// the track's end (a sound that went on from where it ran dry would lag further behind with
+// every late frame, and be cut off when the video ends).
+TEST_F(VideoOnAWaveDeviceTest, SoundStarvedByLateFramesGoesOnInStepWithThePictures) {
+  const int lateFrames = 3;
+  const Heard heard = playWithAStall(lateFrames);
+  EXPECT_GE(heard.stretches, 2u) << "the stall parts the sound";
+  EXPECT_GT(heard.seconds, 2.0 - lateFrames * engine::Engine::kMaxRealDelta);
+  EXPECT_NEAR(heard.lastPitch, endPitch(), 50);
 }
 
 }  // namespace
