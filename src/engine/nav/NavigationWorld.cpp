@@ -34,6 +34,9 @@ constexpr float kCellHeight = 0.1f;
 // Bumped whenever the build or the cache file changes, so old cache files are not used.
 constexpr std::uint32_t kCacheVersion = 1;
 constexpr char kCacheMagic[4] = {'T', 'Q', 'N', 'V'};
+// A cache file's name: the prefix, the hash of the level's geometry and settings, the suffix.
+constexpr char kCachePrefix[] = "navmesh-";
+constexpr char kCacheSuffix[] = ".bin";
 // An agent within this distance (m) of its destination, or of its stopping distance, has arrived.
 constexpr float kArrival = 0.05f;
 // The crowd plans and moves in steps of at least this much game time (60 a game second). One
@@ -156,35 +159,45 @@ struct NavigationWorld::Impl {
     sinceCrowdStep = 0.0f;
   }
 
+  // The objects are taken in scene order (roots as created, each tree depth first), not in the
+  // order of the slots they happen to occupy: slots are reused, so the same level loaded again
+  // would otherwise list the same triangles another way round and miss its cache file.
   Geometry gather() const {
     Geometry geometry;
     const ObjectTable& objects = engine.objects();
-    for (std::uint32_t i = 0; i < objects.slotCount(); ++i) {
-      const ObjectData& data = objects.slot(i);
-      if (!data.alive || data.realm != Realm::Scene || !data.activeInHierarchy) continue;
-      for (host::Component* c : data.components) {
-        auto* collider = dynamic_cast<host::Collider*>(c);
-        if (!collider || !collider->alive() || !collider->enabled() || collider->isTrigger)
-          continue;
-        if (auto* box = dynamic_cast<host::BoxCollider*>(collider)) {
-          if (hasBody(objects, i)) continue;  // it moves: not level geometry
-          geometry.box(objects.worldMatrix(i), box->center, box->size);
-        } else if (auto* meshCollider = dynamic_cast<host::MeshCollider*>(collider)) {
-          TriangleMesh triangles;
-          std::string error;
-          if (meshCollider->mesh.empty() ||
-              !loadObjMesh(engine.assetsFolder() / meshCollider->mesh.path(), triangles, error))
-            continue;  // the physics world has already said why
-          const glm::mat4 world = objects.worldMatrix(i);
-          const int first = static_cast<int>(geometry.vertices.size() / 3);
-          for (const glm::vec3& v : triangles.vertices)
-            geometry.add(glm::vec3(world * glm::vec4(v, 1.0f)));
-          for (unsigned index : triangles.indices)
-            geometry.triangles.push_back(first + static_cast<int>(index));
-        }
-      }
+    std::vector<std::uint32_t> tree;
+    for (std::uint32_t root : objects.roots()) {
+      tree.clear();
+      objects.collectTree(root, tree);
+      for (std::uint32_t i : tree) gatherObject(objects, i, geometry);
     }
     return geometry;
+  }
+
+  // The walkable triangles of one object's static colliders.
+  void gatherObject(const ObjectTable& objects, std::uint32_t i, Geometry& geometry) const {
+    const ObjectData& data = objects.slot(i);
+    if (!data.alive || data.realm != Realm::Scene || !data.activeInHierarchy) return;
+    for (host::Component* c : data.components) {
+      auto* collider = dynamic_cast<host::Collider*>(c);
+      if (!collider || !collider->alive() || !collider->enabled() || collider->isTrigger) continue;
+      if (auto* box = dynamic_cast<host::BoxCollider*>(collider)) {
+        if (hasBody(objects, i)) continue;  // it moves: not level geometry
+        geometry.box(objects.worldMatrix(i), box->center, box->size);
+      } else if (auto* meshCollider = dynamic_cast<host::MeshCollider*>(collider)) {
+        TriangleMesh triangles;
+        std::string error;
+        if (meshCollider->mesh.empty() ||
+            !loadObjMesh(engine.assetsFolder() / meshCollider->mesh.path(), triangles, error))
+          continue;  // the physics world has already said why
+        const glm::mat4 world = objects.worldMatrix(i);
+        const int first = static_cast<int>(geometry.vertices.size() / 3);
+        for (const glm::vec3& v : triangles.vertices)
+          geometry.add(glm::vec3(world * glm::vec4(v, 1.0f)));
+        for (unsigned index : triangles.indices)
+          geometry.triangles.push_back(first + static_cast<int>(index));
+      }
+    }
   }
 
   // The finished mesh's bytes (dtAlloc'd), or nullptr with a logged reason.
@@ -304,6 +317,9 @@ struct NavigationWorld::Impl {
       return nullptr;
     }
     size = static_cast<int>(length);
+    // A file in use is the newest: the folder's bound removes the longest unused first.
+    std::error_code ec;
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now(), ec);
     return data;
   }
 
@@ -327,7 +343,34 @@ struct NavigationWorld::Impl {
       }
     }
     std::filesystem::rename(partial, file, ec);  // a reader never sees half a file
-    if (ec) host::log::warning("navigation mesh: cannot write the cache file " + file.string());
+    if (ec) {
+      host::log::warning("navigation mesh: cannot write the cache file " + file.string());
+      return;
+    }
+    pruneCache();
+  }
+
+  // Keeps at most kCacheFiles of our mesh files in the folder, removing the longest unused
+  // (oldest written or read) first. Other files in the folder are left alone.
+  void pruneCache() {
+    struct Entry {
+      std::filesystem::file_time_type used;
+      std::filesystem::path path;
+    };
+    std::vector<Entry> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(cacheFolder, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (!entry.is_regular_file(ec) || !name.starts_with(kCachePrefix) ||
+          !name.ends_with(kCacheSuffix))
+        continue;
+      files.push_back({entry.last_write_time(ec), entry.path()});
+    }
+    if (files.size() <= static_cast<std::size_t>(kCacheFiles)) return;
+    std::sort(files.begin(), files.end(),
+              [](const Entry& a, const Entry& b) { return a.used < b.used; });
+    for (std::size_t i = 0; i + kCacheFiles < files.size(); ++i)
+      std::filesystem::remove(files[i].path, ec);
   }
 
   void tellNoMesh() {
@@ -361,7 +404,8 @@ struct NavigationWorld::Impl {
     hash = fnv(keys, sizeof keys, hash);
     hash = fnv(&kCacheVersion, sizeof kCacheVersion, hash);
     char name[40];
-    std::snprintf(name, sizeof name, "navmesh-%016llx.bin", static_cast<unsigned long long>(hash));
+    std::snprintf(name, sizeof name, "%s%016llx%s", kCachePrefix,
+                  static_cast<unsigned long long>(hash), kCacheSuffix);
     const std::filesystem::path file = cacheFolder / name;
 
     int size = 0;
