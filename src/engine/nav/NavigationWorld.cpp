@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -31,8 +32,18 @@ NavigationWorld* gNavigation = nullptr;
 // Voxel sizes of the mesh build (m): fine enough for doorways of one metre.
 constexpr float kCellSize = 0.2f;
 constexpr float kCellHeight = 0.1f;
+// The world the mesh covers. Level geometry lies within 100 km of the origin: out there a float
+// still resolves a centimetre, and the build's sums in cells (5 a metre) stay far inside an int.
+// A collider with a corner farther out, or not a number at all (an infinite size, a size of 1e29,
+// a scale of 1e30), is no level geometry: it is left out of the mesh and its object named.
+constexpr float kFarthest = 1e5f;  // m from the origin, on each axis
+// Cells of the height field along each horizontal side, at most. Recast keeps a column per cell
+// and several arrays of one entry per cell, so 1024 by 1024 keeps the build within a few tens of
+// MB; that is 204.8 m, over twice the width of our largest level. A wider level is meshed in its
+// middle 204.8 m (and says so); the triangles beyond are cut off at the edge by the rasterizer.
+constexpr int kMaxGridCells = 1024;
 // Bumped whenever the build or the cache file changes, so old cache files are not used.
-constexpr std::uint32_t kCacheVersion = 1;
+constexpr std::uint32_t kCacheVersion = 2;
 constexpr char kCacheMagic[4] = {'T', 'Q', 'N', 'V'};
 // A cache file's name: the prefix, the hash of the level's geometry and settings, the suffix.
 constexpr char kCachePrefix[] = "navmesh-";
@@ -75,6 +86,13 @@ struct Geometry {
   int add(glm::vec3 v) {
     vertices.insert(vertices.end(), {v.x, v.y, v.z});
     return static_cast<int>(vertices.size() / 3 - 1);
+  }
+  // Whether the vertices from `first` on (a float index) all lie in the world the mesh covers;
+  // written so that a NaN fails it too.
+  bool within(std::size_t first) const {
+    for (std::size_t i = first; i < vertices.size(); ++i)
+      if (!(std::abs(vertices[i]) <= kFarthest)) return false;
+    return true;
   }
   // A triangle facing `outward` (its winding is flipped to match).
   void triangle(int a, int b, int c, glm::vec3 outward) {
@@ -174,10 +192,13 @@ struct NavigationWorld::Impl {
     return geometry;
   }
 
-  // The walkable triangles of one object's static colliders.
+  // The walkable triangles of one object's static colliders; an object with a collider that
+  // cannot be meshed is left out whole, with a warning naming it.
   void gatherObject(const ObjectTable& objects, std::uint32_t i, Geometry& geometry) const {
     const ObjectData& data = objects.slot(i);
     if (!data.alive || data.realm != Realm::Scene || !data.activeInHierarchy) return;
+    const std::size_t firstVertex = geometry.vertices.size();
+    const std::size_t firstTriangle = geometry.triangles.size();
     for (host::Component* c : data.components) {
       auto* collider = dynamic_cast<host::Collider*>(c);
       if (!collider || !collider->alive() || !collider->enabled() || collider->isTrigger) continue;
@@ -198,6 +219,12 @@ struct NavigationWorld::Impl {
           geometry.triangles.push_back(first + static_cast<int>(index));
       }
     }
+    if (geometry.within(firstVertex)) return;
+    geometry.vertices.resize(firstVertex);
+    geometry.triangles.resize(firstTriangle);
+    host::log::warning("navigation mesh: \"" + data.name +
+                       "\" is left out: its collider is not finite or reaches past " +
+                       std::to_string(static_cast<int>(kFarthest / 1000)) + " km");
   }
 
   // The finished mesh's bytes (dtAlloc'd), or nullptr with a logged reason.
@@ -219,7 +246,10 @@ struct NavigationWorld::Impl {
     const int vertexCount = static_cast<int>(geometry.vertices.size() / 3);
     const int triangleCount = static_cast<int>(geometry.triangles.size() / 3);
     rcCalcBounds(geometry.vertices.data(), vertexCount, config.bmin, config.bmax);
+    coverTheMiddle(config);
     rcCalcGridSize(config.bmin, config.bmax, config.cs, &config.width, &config.height);
+    // Geometry of no width or depth (a box of no size) covers no cell: nothing to walk on.
+    if (config.width < 1 || config.height < 1) return nullptr;
 
     rcContext context(false);
     struct Parts {
@@ -294,6 +324,24 @@ struct NavigationWorld::Impl {
     unsigned char* data = nullptr;
     if (!dtCreateNavMeshData(&params, &data, &size)) return fail("the mesh data");
     return data;
+  }
+
+  // Narrows the build's bounds to at most kMaxGridCells cells a side, about their middle.
+  void coverTheMiddle(rcConfig& config) const {
+    const float widest = kMaxGridCells * config.cs;
+    bool cut = false;
+    for (int axis : {0, 2}) {
+      if (config.bmax[axis] - config.bmin[axis] <= widest) continue;
+      const float middle = (config.bmin[axis] + config.bmax[axis]) * 0.5f;
+      config.bmin[axis] = middle - widest * 0.5f;
+      config.bmax[axis] = middle + widest * 0.5f;
+      cut = true;
+    }
+    if (!cut) return;
+    char wide[16];
+    std::snprintf(wide, sizeof wide, "%.1f m", widest);
+    host::log::warning("navigation mesh: scene \"" + engine.sceneName() + "\" is wider than " +
+                       wide + "; the mesh covers its middle " + wide);
   }
 
   // The cache file: our own header (magic, version, size, hash of the bytes) and Detour's bytes.
