@@ -8,6 +8,7 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -139,7 +140,6 @@ struct NavigationWorld::Impl {
     glm::vec3 target{0.0f};
     glm::vec3 lastPosition{0.0f};
     float speed = -1, acceleration = -1, radius = -1, height = -1;
-    bool toldFull = false;  // the crowd had no room for it (logged once)
   };
 
   Engine& engine;
@@ -147,6 +147,8 @@ struct NavigationWorld::Impl {
   dtNavMesh* mesh = nullptr;
   dtNavMeshQuery* query = nullptr;
   dtCrowd* crowd = nullptr;
+  int crowdPlaces = 0;    // agents the crowd has room for
+  bool saidFull = false;  // the crowd's limit has been logged since the scene loaded
   bool fromCache = false;
   float sinceCrowdStep = 0.0f;  // game s the agents have been carried along since the last step
   long builtFor = -1;           // the engine's scene load the mesh was built for
@@ -171,6 +173,7 @@ struct NavigationWorld::Impl {
     if (query) dtFreeNavMeshQuery(query);
     if (mesh) dtFreeNavMesh(mesh);
     crowd = nullptr;
+    crowdPlaces = 0;
     query = nullptr;
     mesh = nullptr;
     fromCache = false;
@@ -476,16 +479,64 @@ struct NavigationWorld::Impl {
         return;
       }
     }
+    saidFull = false;
     query = dtAllocNavMeshQuery();
-    crowd = dtAllocCrowd();
-    if (!query || dtStatusFailed(query->init(mesh, 2048)) || !crowd ||
-        !crowd->init(kMaxAgents, std::max(settings.agentRadius, 2.0f), mesh)) {
+    crowdPlaces = placesFor(agentCount());
+    crowd = newCrowd(crowdPlaces);
+    if (!query || dtStatusFailed(query->init(mesh, 2048)) || !crowd) {
       host::log::warning("navigation mesh: the agents' planner did not start; agents stay put");
       clearMesh();
       return;
     }
     for (std::uint32_t slot = 1; slot < agents.size(); ++slot)
       if (agents[slot]) place(*agents[slot]);
+  }
+
+  std::size_t agentCount() const { return agents.size() - 1 - freeSlots.size(); }
+
+  // The crowd's room for `count` agents: the next power of two, from 32 up to kMaxAgents, so
+  // that a crowd that keeps growing is remade only a few times.
+  static int placesFor(std::size_t count) {
+    return static_cast<int>(
+        std::clamp<std::size_t>(std::bit_ceil(std::max<std::size_t>(count, 32)), 32, kMaxAgents));
+  }
+
+  dtCrowd* newCrowd(int places) const {
+    dtCrowd* made = dtAllocCrowd();
+    if (made && made->init(places, std::max(engine.sceneSettings().agentRadius, 2.0f), mesh))
+      return made;
+    dtFreeCrowd(made);
+    return nullptr;
+  }
+
+  // When an agent joins a crowd with no place left for it, the crowd is made again, larger, and
+  // the agents on it move over where they stand, at their velocity, and go on to where they were
+  // going. This allocates, which is why it happens only as an agent joins, never in a frame's
+  // own work.
+  void makeRoom() {
+    // While a new scene starts, the crowd is still the old scene's: the new one is sized anew.
+    if (!crowd || builtFor != engine.sceneLoads() ||
+        agentCount() <= static_cast<std::size_t>(crowdPlaces) || crowdPlaces >= kMaxAgents)
+      return;
+    const int places = placesFor(agentCount());
+    dtCrowd* larger = newCrowd(places);
+    if (!larger) return;  // the agents past the old room wait, as they do at the limit
+    for (auto& owned : agents) {
+      AgentRec* rec = owned.get();
+      if (!rec || rec->index < 0) continue;
+      const dtCrowdAgent* old = crowd->getAgent(rec->index);
+      rec->index = larger->addAgent(old->npos, &old->params);
+      if (rec->index < 0) continue;
+      dtCrowdAgent* moved = larger->getEditableAgent(rec->index);
+      dtVcopy(moved->vel, old->vel);
+      dtVcopy(moved->dvel, old->dvel);
+      dtVcopy(moved->nvel, old->nvel);
+    }
+    dtFreeCrowd(crowd);
+    crowd = larger;
+    crowdPlaces = places;
+    for (auto& owned : agents)
+      if (owned && owned->index >= 0 && owned->hasTarget && !owned->stopped) requestTarget(*owned);
   }
 
   // Takes the bytes (they are freed with the mesh, or here on failure).
@@ -543,10 +594,11 @@ struct NavigationWorld::Impl {
     rec.index = crowd->addAgent(&onMesh.x, &params);
     if (rec.index < 0) {
       // It tries again every frame, and walks once another agent has gone.
-      if (!rec.toldFull)
-        host::log::warning("navigation: more than " + std::to_string(kMaxAgents) + " agents; \"" +
-                           rec.object.name() + "\" stays put");
-      rec.toldFull = true;
+      if (!saidFull)
+        host::log::warning("navigation: the crowd is full at " + std::to_string(kMaxAgents) +
+                           " agents; \"" + rec.object.name() +
+                           "\" and any after it stay put until a place is free");
+      saidFull = true;
       return;
     }
     rec.speed = rec.agent->speed;
@@ -641,6 +693,7 @@ void NavigationWorld::addAgent(host::NavMeshAgent& agent) {
   rec.agent = &agent;
   rec.object = agent.object();
   agent.navSlot = slot;
+  impl_->makeRoom();
   impl_->place(rec);  // waits for the mesh when the scene is still loading
 }
 

@@ -23,7 +23,10 @@ void registerNavigationKinds(host::Registry& registry);
 
 class NavigationWorld : public Service {
  public:
-  static constexpr int kMaxAgents = 256;
+  // The crowd has room for every agent of the scene, and grows as agents join, up to this many
+  // at once (a crowd that size takes about 8 MB, and its planning would fill a frame); past it
+  // an agent waits off the mesh, said once in the log, until a place is free.
+  static constexpr int kMaxAgents = 4096;
   // Mesh files the cache folder keeps (about 40 KB each for our levels); past that, the one
   // unused for longest is removed.
   static constexpr int kCacheFiles = 32;
