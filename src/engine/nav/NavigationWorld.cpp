@@ -435,6 +435,7 @@ struct NavigationWorld::Impl {
     builtFor = engine.sceneLoads();
     noMesh.clear();
     saidNoMesh = false;
+    saidFull = false;
     const SceneSettings& settings = engine.sceneSettings();
     const Geometry geometry = gather();
     if (geometry.triangles.empty()) {
@@ -479,7 +480,6 @@ struct NavigationWorld::Impl {
         return;
       }
     }
-    saidFull = false;
     query = dtAllocNavMeshQuery();
     crowdPlaces = placesFor(agentCount());
     crowd = newCrowd(crowdPlaces);
