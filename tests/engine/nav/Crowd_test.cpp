@@ -1,7 +1,7 @@
 // Many agents at once: a crowd sent to one point gathers round it without walking through each
 // other; the crowd makes room for as many agents as the scene has, also for those that join
-// while others walk; and at its limit it drops the one past the end with a single log line, and
-// takes it in as soon as a place is free.
+// while others walk; and at its limit it drops those past the end with a single log line, and
+// takes the first in as soon as a place is free.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -74,13 +74,18 @@ TEST_F(CrowdTest, ThreeHundredAgentsAllWalkAlsoThoseThatJoinWhileOthersWalk) {
     EXPECT_GT(agents[i]->object().position().z - starts[i].z, 0.5f) << "agent " << i;
   }
   EXPECT_EQ(testsupport::logLinesContaining("agents"), 0) << logText();
+
+  // A mesh built with the agents already there, as when a scene with them loads, makes room for
+  // all of them at once.
+  navigation().rebuild();
+  for (int i = 0; i < kCount; ++i) ASSERT_TRUE(agents[i]->isOnMesh()) << "agent " << i;
 }
 
 TEST_F(CrowdTest, TheAgentPastTheLastPlaceWaitsWithOneLogLineUntilAPlaceIsFree) {
   ASSERT_TRUE(load("open"));
   constexpr int kPlaces = engine::NavigationWorld::kMaxAgents;
   std::vector<host::NavMeshAgent*> agents;
-  for (int i = 0; i <= kPlaces; ++i) {
+  for (int i = 0; i <= kPlaces + 1; ++i) {
     const glm::vec3 at(-19.0f + 0.6f * static_cast<float>(i % 64), 0.0f,
                        -19.0f + 0.6f * static_cast<float>(i / 64));
     agents.push_back(&addAgent("Agent " + std::to_string(i), at));
@@ -92,7 +97,9 @@ TEST_F(CrowdTest, TheAgentPastTheLastPlaceWaitsWithOneLogLineUntilAPlaceIsFree) 
   EXPECT_FALSE(extra.setDestination({0, 0, 0}));
   frames(60);
   EXPECT_FALSE(extra.isOnMesh());
+  EXPECT_FALSE(agents[kPlaces + 1]->isOnMesh());
   EXPECT_EQ(testsupport::logLinesContaining(extra.object().name()), 1) << logText();
+  EXPECT_EQ(testsupport::logLinesContaining("full"), 1) << "one line for the two";
 
   host::scene::removeNow(agents[0]->object());
   frames(1);
