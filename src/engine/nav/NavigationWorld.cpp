@@ -8,7 +8,9 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -31,9 +33,22 @@ NavigationWorld* gNavigation = nullptr;
 // Voxel sizes of the mesh build (m): fine enough for doorways of one metre.
 constexpr float kCellSize = 0.2f;
 constexpr float kCellHeight = 0.1f;
+// The world the mesh covers. Level geometry lies within 100 km of the origin: out there a float
+// still resolves a centimetre, and the build's sums in cells (5 a metre) stay far inside an int.
+// A collider with a corner farther out, or not a number at all (an infinite size, a size of 1e29,
+// a scale of 1e30), is no level geometry: it is left out of the mesh and its object named.
+constexpr float kFarthest = 1e5f;  // m from the origin, on each axis
+// Cells of the height field along each horizontal side, at most. Recast keeps a column per cell
+// and several arrays of one entry per cell, so 1024 by 1024 keeps the build within a few tens of
+// MB; that is 204.8 m, over twice the width of our largest level. A wider level is meshed in its
+// middle 204.8 m (and says so); the triangles beyond are cut off at the edge by the rasterizer.
+constexpr int kMaxGridCells = 1024;
 // Bumped whenever the build or the cache file changes, so old cache files are not used.
-constexpr std::uint32_t kCacheVersion = 1;
+constexpr std::uint32_t kCacheVersion = 2;
 constexpr char kCacheMagic[4] = {'T', 'Q', 'N', 'V'};
+// A cache file's name: the prefix, the hash of the level's geometry and settings, the suffix.
+constexpr char kCachePrefix[] = "navmesh-";
+constexpr char kCacheSuffix[] = ".bin";
 // An agent within this distance (m) of its destination, or of its stopping distance, has arrived.
 constexpr float kArrival = 0.05f;
 // The crowd plans and moves in steps of at least this much game time (60 a game second). One
@@ -72,6 +87,13 @@ struct Geometry {
   int add(glm::vec3 v) {
     vertices.insert(vertices.end(), {v.x, v.y, v.z});
     return static_cast<int>(vertices.size() / 3 - 1);
+  }
+  // Whether the vertices from `first` on (a float index) all lie in the world the mesh covers;
+  // written so that a NaN fails it too.
+  bool within(std::size_t first) const {
+    for (std::size_t i = first; i < vertices.size(); ++i)
+      if (!(std::abs(vertices[i]) <= kFarthest)) return false;
+    return true;
   }
   // A triangle facing `outward` (its winding is flipped to match).
   void triangle(int a, int b, int c, glm::vec3 outward) {
@@ -118,7 +140,6 @@ struct NavigationWorld::Impl {
     glm::vec3 target{0.0f};
     glm::vec3 lastPosition{0.0f};
     float speed = -1, acceleration = -1, radius = -1, height = -1;
-    bool toldFull = false;  // the crowd had no room for it (logged once)
   };
 
   Engine& engine;
@@ -126,6 +147,8 @@ struct NavigationWorld::Impl {
   dtNavMesh* mesh = nullptr;
   dtNavMeshQuery* query = nullptr;
   dtCrowd* crowd = nullptr;
+  int crowdPlaces = 0;    // agents the crowd has room for
+  bool saidFull = false;  // the crowd's limit has been logged since the scene loaded
   bool fromCache = false;
   float sinceCrowdStep = 0.0f;  // game s the agents have been carried along since the last step
   long builtFor = -1;           // the engine's scene load the mesh was built for
@@ -150,41 +173,61 @@ struct NavigationWorld::Impl {
     if (query) dtFreeNavMeshQuery(query);
     if (mesh) dtFreeNavMesh(mesh);
     crowd = nullptr;
+    crowdPlaces = 0;
     query = nullptr;
     mesh = nullptr;
     fromCache = false;
     sinceCrowdStep = 0.0f;
   }
 
+  // The objects are taken in scene order (roots as created, each tree depth first), not in the
+  // order of the slots they happen to occupy: slots are reused, so the same level loaded again
+  // would otherwise list the same triangles another way round and miss its cache file.
   Geometry gather() const {
     Geometry geometry;
     const ObjectTable& objects = engine.objects();
-    for (std::uint32_t i = 0; i < objects.slotCount(); ++i) {
-      const ObjectData& data = objects.slot(i);
-      if (!data.alive || data.realm != Realm::Scene || !data.activeInHierarchy) continue;
-      for (host::Component* c : data.components) {
-        auto* collider = dynamic_cast<host::Collider*>(c);
-        if (!collider || !collider->alive() || !collider->enabled() || collider->isTrigger)
-          continue;
-        if (auto* box = dynamic_cast<host::BoxCollider*>(collider)) {
-          if (hasBody(objects, i)) continue;  // it moves: not level geometry
-          geometry.box(objects.worldMatrix(i), box->center, box->size);
-        } else if (auto* meshCollider = dynamic_cast<host::MeshCollider*>(collider)) {
-          TriangleMesh triangles;
-          std::string error;
-          if (meshCollider->mesh.empty() ||
-              !loadObjMesh(engine.assetsFolder() / meshCollider->mesh.path(), triangles, error))
-            continue;  // the physics world has already said why
-          const glm::mat4 world = objects.worldMatrix(i);
-          const int first = static_cast<int>(geometry.vertices.size() / 3);
-          for (const glm::vec3& v : triangles.vertices)
-            geometry.add(glm::vec3(world * glm::vec4(v, 1.0f)));
-          for (unsigned index : triangles.indices)
-            geometry.triangles.push_back(first + static_cast<int>(index));
-        }
-      }
+    std::vector<std::uint32_t> tree;
+    for (std::uint32_t root : objects.roots()) {
+      tree.clear();
+      objects.collectTree(root, tree);
+      for (std::uint32_t i : tree) gatherObject(objects, i, geometry);
     }
     return geometry;
+  }
+
+  // The walkable triangles of one object's static colliders; an object with a collider that
+  // cannot be meshed is left out whole, with a warning naming it.
+  void gatherObject(const ObjectTable& objects, std::uint32_t i, Geometry& geometry) const {
+    const ObjectData& data = objects.slot(i);
+    if (!data.alive || data.realm != Realm::Scene || !data.activeInHierarchy) return;
+    const std::size_t firstVertex = geometry.vertices.size();
+    const std::size_t firstTriangle = geometry.triangles.size();
+    for (host::Component* c : data.components) {
+      auto* collider = dynamic_cast<host::Collider*>(c);
+      if (!collider || !collider->alive() || !collider->enabled() || collider->isTrigger) continue;
+      if (auto* box = dynamic_cast<host::BoxCollider*>(collider)) {
+        if (hasBody(objects, i)) continue;  // it moves: not level geometry
+        geometry.box(objects.worldMatrix(i), box->center, box->size);
+      } else if (auto* meshCollider = dynamic_cast<host::MeshCollider*>(collider)) {
+        TriangleMesh triangles;
+        std::string error;
+        if (meshCollider->mesh.empty() ||
+            !loadObjMesh(engine.assetsFolder() / meshCollider->mesh.path(), triangles, error))
+          continue;  // the physics world has already said why
+        const glm::mat4 world = objects.worldMatrix(i);
+        const int first = static_cast<int>(geometry.vertices.size() / 3);
+        for (const glm::vec3& v : triangles.vertices)
+          geometry.add(glm::vec3(world * glm::vec4(v, 1.0f)));
+        for (unsigned index : triangles.indices)
+          geometry.triangles.push_back(first + static_cast<int>(index));
+      }
+    }
+    if (geometry.within(firstVertex)) return;
+    geometry.vertices.resize(firstVertex);
+    geometry.triangles.resize(firstTriangle);
+    host::log::warning("navigation mesh: \"" + data.name +
+                       "\" is left out: its collider is not finite or reaches past " +
+                       std::to_string(static_cast<int>(kFarthest / 1000)) + " km");
   }
 
   // The finished mesh's bytes (dtAlloc'd), or nullptr with a logged reason.
@@ -206,7 +249,10 @@ struct NavigationWorld::Impl {
     const int vertexCount = static_cast<int>(geometry.vertices.size() / 3);
     const int triangleCount = static_cast<int>(geometry.triangles.size() / 3);
     rcCalcBounds(geometry.vertices.data(), vertexCount, config.bmin, config.bmax);
+    coverTheMiddle(config);
     rcCalcGridSize(config.bmin, config.bmax, config.cs, &config.width, &config.height);
+    // Geometry of no width or depth (a box of no size) covers no cell: nothing to walk on.
+    if (config.width < 1 || config.height < 1) return nullptr;
 
     rcContext context(false);
     struct Parts {
@@ -283,6 +329,24 @@ struct NavigationWorld::Impl {
     return data;
   }
 
+  // Narrows the build's bounds to at most kMaxGridCells cells a side, about their middle.
+  void coverTheMiddle(rcConfig& config) const {
+    const float widest = kMaxGridCells * config.cs;
+    bool cut = false;
+    for (int axis : {0, 2}) {
+      if (config.bmax[axis] - config.bmin[axis] <= widest) continue;
+      const float middle = (config.bmin[axis] + config.bmax[axis]) * 0.5f;
+      config.bmin[axis] = middle - widest * 0.5f;
+      config.bmax[axis] = middle + widest * 0.5f;
+      cut = true;
+    }
+    if (!cut) return;
+    char wide[16];
+    std::snprintf(wide, sizeof wide, "%.1f m", widest);
+    host::log::warning("navigation mesh: scene \"" + engine.sceneName() + "\" is wider than " +
+                       wide + "; the mesh covers its middle " + wide);
+  }
+
   // The cache file: our own header (magic, version, size, hash of the bytes) and Detour's bytes.
   // Detour trusts its input; the hash makes sure a damaged file never reaches it.
   unsigned char* loadCache(const std::filesystem::path& file, int& size) {
@@ -304,6 +368,9 @@ struct NavigationWorld::Impl {
       return nullptr;
     }
     size = static_cast<int>(length);
+    // A file in use is the newest: the folder's bound removes the longest unused first.
+    std::error_code ec;
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now(), ec);
     return data;
   }
 
@@ -327,7 +394,34 @@ struct NavigationWorld::Impl {
       }
     }
     std::filesystem::rename(partial, file, ec);  // a reader never sees half a file
-    if (ec) host::log::warning("navigation mesh: cannot write the cache file " + file.string());
+    if (ec) {
+      host::log::warning("navigation mesh: cannot write the cache file " + file.string());
+      return;
+    }
+    pruneCache();
+  }
+
+  // Keeps at most kCacheFiles of our mesh files in the folder, removing the longest unused
+  // (oldest written or read) first. Other files in the folder are left alone.
+  void pruneCache() {
+    struct Entry {
+      std::filesystem::file_time_type used;
+      std::filesystem::path path;
+    };
+    std::vector<Entry> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(cacheFolder, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (!entry.is_regular_file(ec) || !name.starts_with(kCachePrefix) ||
+          !name.ends_with(kCacheSuffix))
+        continue;
+      files.push_back({entry.last_write_time(ec), entry.path()});
+    }
+    if (files.size() <= static_cast<std::size_t>(kCacheFiles)) return;
+    std::sort(files.begin(), files.end(),
+              [](const Entry& a, const Entry& b) { return a.used < b.used; });
+    for (std::size_t i = 0; i + kCacheFiles < files.size(); ++i)
+      std::filesystem::remove(files[i].path, ec);
   }
 
   void tellNoMesh() {
@@ -341,6 +435,7 @@ struct NavigationWorld::Impl {
     builtFor = engine.sceneLoads();
     noMesh.clear();
     saidNoMesh = false;
+    saidFull = false;
     const SceneSettings& settings = engine.sceneSettings();
     const Geometry geometry = gather();
     if (geometry.triangles.empty()) {
@@ -361,7 +456,8 @@ struct NavigationWorld::Impl {
     hash = fnv(keys, sizeof keys, hash);
     hash = fnv(&kCacheVersion, sizeof kCacheVersion, hash);
     char name[40];
-    std::snprintf(name, sizeof name, "navmesh-%016llx.bin", static_cast<unsigned long long>(hash));
+    std::snprintf(name, sizeof name, "%s%016llx%s", kCachePrefix,
+                  static_cast<unsigned long long>(hash), kCacheSuffix);
     const std::filesystem::path file = cacheFolder / name;
 
     int size = 0;
@@ -385,15 +481,62 @@ struct NavigationWorld::Impl {
       }
     }
     query = dtAllocNavMeshQuery();
-    crowd = dtAllocCrowd();
-    if (!query || dtStatusFailed(query->init(mesh, 2048)) || !crowd ||
-        !crowd->init(kMaxAgents, std::max(settings.agentRadius, 2.0f), mesh)) {
+    crowdPlaces = placesFor(agentCount());
+    crowd = newCrowd(crowdPlaces);
+    if (!query || dtStatusFailed(query->init(mesh, 2048)) || !crowd) {
       host::log::warning("navigation mesh: the agents' planner did not start; agents stay put");
       clearMesh();
       return;
     }
     for (std::uint32_t slot = 1; slot < agents.size(); ++slot)
       if (agents[slot]) place(*agents[slot]);
+  }
+
+  std::size_t agentCount() const { return agents.size() - 1 - freeSlots.size(); }
+
+  // The crowd's room for `count` agents: the next power of two, from 32 up to kMaxAgents, so
+  // that a crowd that keeps growing is remade only a few times.
+  static int placesFor(std::size_t count) {
+    return static_cast<int>(
+        std::clamp<std::size_t>(std::bit_ceil(std::max<std::size_t>(count, 32)), 32, kMaxAgents));
+  }
+
+  dtCrowd* newCrowd(int places) const {
+    dtCrowd* made = dtAllocCrowd();
+    if (made && made->init(places, std::max(engine.sceneSettings().agentRadius, 2.0f), mesh))
+      return made;
+    dtFreeCrowd(made);
+    return nullptr;
+  }
+
+  // When an agent joins a crowd with no place left for it, the crowd is made again, larger, and
+  // the agents on it move over where they stand, at their velocity, and go on to where they were
+  // going. This allocates, which is why it happens only as an agent joins, never in a frame's
+  // own work.
+  void makeRoom() {
+    // While a new scene starts, the crowd is still the old scene's: the new one is sized anew.
+    if (!crowd || builtFor != engine.sceneLoads() ||
+        agentCount() <= static_cast<std::size_t>(crowdPlaces) || crowdPlaces >= kMaxAgents)
+      return;
+    const int places = placesFor(agentCount());
+    dtCrowd* larger = newCrowd(places);
+    if (!larger) return;  // the agents past the old room wait, as they do at the limit
+    for (auto& owned : agents) {
+      AgentRec* rec = owned.get();
+      if (!rec || rec->index < 0) continue;
+      const dtCrowdAgent* old = crowd->getAgent(rec->index);
+      rec->index = larger->addAgent(old->npos, &old->params);
+      if (rec->index < 0) continue;
+      dtCrowdAgent* moved = larger->getEditableAgent(rec->index);
+      dtVcopy(moved->vel, old->vel);
+      dtVcopy(moved->dvel, old->dvel);
+      dtVcopy(moved->nvel, old->nvel);
+    }
+    dtFreeCrowd(crowd);
+    crowd = larger;
+    crowdPlaces = places;
+    for (auto& owned : agents)
+      if (owned && owned->index >= 0 && owned->hasTarget && !owned->stopped) requestTarget(*owned);
   }
 
   // Takes the bytes (they are freed with the mesh, or here on failure).
@@ -451,10 +594,11 @@ struct NavigationWorld::Impl {
     rec.index = crowd->addAgent(&onMesh.x, &params);
     if (rec.index < 0) {
       // It tries again every frame, and walks once another agent has gone.
-      if (!rec.toldFull)
-        host::log::warning("navigation: more than " + std::to_string(kMaxAgents) + " agents; \"" +
-                           rec.object.name() + "\" stays put");
-      rec.toldFull = true;
+      if (!saidFull)
+        host::log::warning("navigation: the crowd is full at " + std::to_string(kMaxAgents) +
+                           " agents; \"" + rec.object.name() +
+                           "\" and any after it stay put until a place is free");
+      saidFull = true;
       return;
     }
     rec.speed = rec.agent->speed;
@@ -549,6 +693,7 @@ void NavigationWorld::addAgent(host::NavMeshAgent& agent) {
   rec.agent = &agent;
   rec.object = agent.object();
   agent.navSlot = slot;
+  impl_->makeRoom();
   impl_->place(rec);  // waits for the mesh when the scene is still loading
 }
 

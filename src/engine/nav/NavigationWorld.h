@@ -1,7 +1,8 @@
 // Navigation as an engine service, on Recast (the mesh) and DetourCrowd (the agents). When a
 // scene has loaded, the static colliders' triangles become a navigation mesh for the scene's
 // agent size; a mesh built once is kept in the user's cache folder under a hash of its
-// geometry and settings, so loading the same level again skips the build. Agents join when their
+// geometry and settings, so loading the same level again skips the build (the folder keeps the
+// kCacheFiles most recently used). Agents join when their
 // components are created; once per frame (after the frame hooks) the crowd moves them by the
 // frame time and the engine copies their positions into their objects.
 #pragma once
@@ -22,7 +23,13 @@ void registerNavigationKinds(host::Registry& registry);
 
 class NavigationWorld : public Service {
  public:
-  static constexpr int kMaxAgents = 256;
+  // The crowd has room for every agent of the scene, and grows as agents join, up to this many
+  // at once (a crowd that size takes about 8 MB, and its planning would fill a frame); past it
+  // an agent waits off the mesh, said once in the log, until a place is free.
+  static constexpr int kMaxAgents = 4096;
+  // Mesh files the cache folder keeps (about 40 KB each for our levels); past that, the one
+  // unused for longest is removed.
+  static constexpr int kCacheFiles = 32;
 
   // `cacheFolder` empty: $XDG_CACHE_HOME/tarnquil/navmesh, else ~/.cache/tarnquil/navmesh.
   explicit NavigationWorld(Engine& engine, std::filesystem::path cacheFolder = {});

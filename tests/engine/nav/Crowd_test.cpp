@@ -1,6 +1,7 @@
 // Many agents at once: a crowd sent to one point gathers round it without walking through each
-// other, and the crowd's fixed number of places fills, drops the one past the end with a single
-// log line, and takes it in as soon as a place is free.
+// other; the crowd makes room for as many agents as the scene has, also for those that join
+// while others walk; and at its limit it drops those past the end with a single log line, and
+// takes the first in as soon as a place is free.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -46,13 +47,47 @@ TEST_F(CrowdTest, TwentyFiveAgentsSentToOnePointGatherRoundItWithoutOverlapping)
     EXPECT_LT(flatDistance(agents[i]->object().position(), goal), 4.5f) << "agent " << i;
 }
 
+TEST_F(CrowdTest, ThreeHundredAgentsAllWalkAlsoThoseThatJoinWhileOthersWalk) {
+  ASSERT_TRUE(load("open"));
+  // A grid of 20 by 15 agents 2 m apart, each sent 3 m ahead (+z): the first rows walk off before
+  // the rest have joined, so the crowd grows under walking agents.
+  constexpr int kCount = 300, kFirst = 20;
+  std::vector<host::NavMeshAgent*> agents;
+  std::vector<glm::vec3> starts;
+  auto join = [&](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      starts.emplace_back(-19.0f + 2.0f * static_cast<float>(i % 20), 0.0f,
+                          -14.0f + 2.0f * static_cast<float>(i / 20));
+      agents.push_back(&addAgent("Agent " + std::to_string(i), starts.back()));
+      ASSERT_TRUE(agents.back()->isOnMesh()) << "agent " << i << "\n" << logText();
+      ASSERT_TRUE(agents.back()->setDestination(starts.back() + glm::vec3(0, 0, 3))) << i;
+    }
+  };
+  join(0, kFirst);
+  frames(30);
+  join(kFirst, kCount);
+  frames(30);
+  for (int i = 0; i < kCount; ++i) {
+    ASSERT_TRUE(agents[i]->hasPath() ||
+                flatDistance(agents[i]->object().position(), starts[i] + glm::vec3(0, 0, 3)) < 0.3f)
+        << "agent " << i << " forgot where it was going";
+    EXPECT_GT(agents[i]->object().position().z - starts[i].z, 0.5f) << "agent " << i;
+  }
+  EXPECT_EQ(testsupport::logLinesContaining("agents"), 0) << logText();
+
+  // A mesh built with the agents already there, as when a scene with them loads, makes room for
+  // all of them at once.
+  navigation().rebuild();
+  for (int i = 0; i < kCount; ++i) ASSERT_TRUE(agents[i]->isOnMesh()) << "agent " << i;
+}
+
 TEST_F(CrowdTest, TheAgentPastTheLastPlaceWaitsWithOneLogLineUntilAPlaceIsFree) {
   ASSERT_TRUE(load("open"));
   constexpr int kPlaces = engine::NavigationWorld::kMaxAgents;
   std::vector<host::NavMeshAgent*> agents;
-  for (int i = 0; i <= kPlaces; ++i) {
-    const glm::vec3 at(-19.0f + 2.0f * static_cast<float>(i % 20), 0.0f,
-                       -19.0f + 2.0f * static_cast<float>(i / 20));
+  for (int i = 0; i <= kPlaces + 1; ++i) {
+    const glm::vec3 at(-19.0f + 0.6f * static_cast<float>(i % 64), 0.0f,
+                       -19.0f + 0.6f * static_cast<float>(i / 64));
     agents.push_back(&addAgent("Agent " + std::to_string(i), at));
   }
   EXPECT_TRUE(agents.front()->isOnMesh());
@@ -62,7 +97,9 @@ TEST_F(CrowdTest, TheAgentPastTheLastPlaceWaitsWithOneLogLineUntilAPlaceIsFree) 
   EXPECT_FALSE(extra.setDestination({0, 0, 0}));
   frames(60);
   EXPECT_FALSE(extra.isOnMesh());
+  EXPECT_FALSE(agents[kPlaces + 1]->isOnMesh());
   EXPECT_EQ(testsupport::logLinesContaining(extra.object().name()), 1) << logText();
+  EXPECT_EQ(testsupport::logLinesContaining("full"), 1) << "one line for the two";
 
   host::scene::removeNow(agents[0]->object());
   frames(1);

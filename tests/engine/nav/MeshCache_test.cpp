@@ -2,8 +2,13 @@
 // of the game (a new engine on the same cache folder) takes it from there and its agents walk
 // exactly as before. A cache file that is damaged, or that the mesh library no longer accepts,
 // is built again and rewritten; a cache folder that cannot be written costs only the saving.
-// Changing the geometry (and calling rebuild) gives a new mesh, not the old one.
+// Changing the geometry (and calling rebuild) gives a new mesh, not the old one. A file is named
+// after the level's content, so loading the level again reuses it however the engine happened to
+// lay out its objects, and the folder keeps a bounded number of files, the longest unused going
+// first.
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -163,6 +168,57 @@ TEST_F(MeshCacheTest, RebuildAfterTheGeometryChangedMakesANewMesh) {
 
   navigation().rebuild();  // nothing changed since: the mesh just built
   EXPECT_TRUE(navigation().meshFromCache());
+}
+
+TEST_F(MeshCacheTest, ReloadingALevelReusesItsOneCacheFile) {
+  ASSERT_TRUE(load("wall"));
+  frames(2);
+  const std::vector<std::filesystem::path> first = cacheFiles();
+  ASSERT_EQ(first.size(), 1u);
+  for (int reload = 1; reload <= 20; ++reload) {
+    SCOPED_TRACE("reload " + std::to_string(reload));
+    ASSERT_TRUE(load("wall"));
+    EXPECT_TRUE(navigation().meshFromCache());
+    frames(2);
+  }
+  EXPECT_EQ(cacheFiles(), first);
+}
+
+TEST_F(MeshCacheTest, AFullCacheFolderDropsTheLongestUnusedFileFirst) {
+  constexpr int kKept = engine::NavigationWorld::kCacheFiles;
+  std::filesystem::create_directories(cacheFolder());
+  // Files of earlier levels, each used a minute after the one before; a file that is not ours
+  // stays whatever its age.
+  const auto now = std::filesystem::file_time_type::clock::now();
+  std::vector<std::filesystem::path> old;
+  for (int i = 0; i < kKept; ++i) {
+    char name[40];
+    std::snprintf(name, sizeof name, "navmesh-%016x.bin", i);
+    old.push_back(cacheFolder() / name);
+    writeFile(old.back(), Bytes(64, 'x'));
+    std::filesystem::last_write_time(old.back(), now - std::chrono::minutes(100 - i));
+  }
+  const std::filesystem::path notOurs = cacheFolder() / "notes.txt";
+  writeFile(notOurs, Bytes{'x'});
+  std::filesystem::last_write_time(notOurs, now - std::chrono::hours(1000));
+
+  ASSERT_TRUE(load("wall"));  // a new file: the oldest goes
+  EXPECT_FALSE(std::filesystem::exists(old[0]));
+  for (int i = 1; i < kKept; ++i) EXPECT_TRUE(std::filesystem::exists(old[i])) << i;
+  EXPECT_TRUE(std::filesystem::exists(notOurs));
+  EXPECT_EQ(cacheFiles().size(), static_cast<std::size_t>(kKept) + 1);
+
+  // Using a file makes it the newest: the wall level's file outlives the next new one, while
+  // the next oldest of the earlier ones goes.
+  startEngine();
+  ASSERT_TRUE(load("wall"));
+  EXPECT_TRUE(navigation().meshFromCache());
+  ASSERT_TRUE(load("open"));
+  EXPECT_FALSE(std::filesystem::exists(old[1]));
+  EXPECT_TRUE(std::filesystem::exists(old[2]));
+  ASSERT_TRUE(load("wall"));
+  EXPECT_TRUE(navigation().meshFromCache());
+  EXPECT_EQ(cacheFiles().size(), static_cast<std::size_t>(kKept) + 1);
 }
 
 }  // namespace

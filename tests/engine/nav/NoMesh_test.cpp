@@ -1,8 +1,8 @@
 // Scenes with nothing to walk on. Only static colliders make the mesh: a scene with none, with
-// its floor on a (kinematic) body, with only a trigger, or with only a post too thin to stand on
-// has no mesh; its agents stay where they are, refuse destinations, and the log says so once
-// however many agents ask. A scene
-// without agents needs no mesh and says nothing, not even when the next scene loads.
+// its floor on a (kinematic) body, with only a trigger, with only a post too thin to stand on, or
+// with only a box of no size has no mesh; its agents stay where they are, refuse destinations, and
+// the log says so once however many agents ask. A scene without agents needs no mesh and says
+// nothing, not even when the next scene loads.
 #include <string>
 
 #include <glm/glm.hpp>
@@ -15,7 +15,8 @@ namespace {
 using NoMeshTest = NavTest;
 
 TEST_F(NoMeshTest, WithoutStaticGeometryAgentsStayPutAndTheLogSaysSoOnce) {
-  for (const char* scene : {"empty", "moving_floor", "trigger_floor", "pillar_only"}) {
+  for (const char* scene :
+       {"empty", "moving_floor", "trigger_floor", "pillar_only", "speck_only"}) {
     SCOPED_TRACE(scene);
     engine::Log::instance().clear();
     ASSERT_TRUE(load(scene));
