@@ -45,8 +45,10 @@ TEST_F(DamagedGeometryTest, WhatCannotBeMeshedIsLeftOutByNameAndTheRestIsWalked)
       {"Vast", at, one, {1e30f, 1, 1e30f}, false, "\"Vast\""},
       {"Child", at, one, {1e30f, 1e30f, 1e30f}, true, "\"Child\""},
       {"Endless", at, {kInf, 1, 1}, one, false, "\"Endless\""},
-      {"Stretched", at, one, {1, kInf, 1}, false, "\"Stretched\""},
-      {"Lost", {kNaN, 0, 5}, one, one, false, "\"Lost\""},
+      // The transform's setters keep a non-finite scale or position out: the box keeps its
+      // old, finite one and is meshed with it.
+      {"Stretched", at, one, {1, kInf, 1}, false, nullptr},
+      {"Lost", {kNaN, 0, 5}, one, one, false, nullptr},
       {"Blur", at, {1, kNaN, 1}, one, false, "\"Blur\""},
       {"Speck", {5, 0.5f, 5}, {0, 0, 0}, one, false, nullptr},  // a box of no size
       // A good floor 5 km wide, under the level's own: meshed in its middle.
