@@ -10,6 +10,7 @@
 #include "engine/platform/WallClock.h"
 #include "engine/platform/WebAddress.h"
 #include "engine/services/StandardServices.h"
+#include "engine/store/SettingsStore.h"
 #include "game/RegisterGame.h"
 #include "game/state/GameState.h"
 #include "host/Log.h"
@@ -72,6 +73,38 @@ int SimRunner::cannotWrite(const std::filesystem::path& path, const char* what) 
   return kExitFailed;
 }
 
+int SimRunner::claimStore() {
+  if (!storeFile_.empty()) return kExitOk;
+  std::filesystem::path file;
+  switch (config_.store) {
+    case RunConfig::Store::Temporary: {
+      // A folder of its own, which no other run can be using.
+      std::string reason;
+      if (!tempStore_.emplace().make(reason)) {
+        messages_ << config_.program << ": the temporary store: " << reason << '\n';
+        return kExitFailed;
+      }
+      storeFile_ = tempStore_->path() / "settings.db";
+      return kExitOk;
+    }
+    case RunConfig::Store::File:
+      file = config_.storeFile;
+      break;
+    case RunConfig::Store::UserDefault:
+      file = engine::SettingsStore::defaultPath();
+      break;
+  }
+  // Two games on one store would each keep their own totals and write them over the other's.
+  std::string owner;
+  storeLock_ = engine::StoreLock::take(file, owner);
+  if (!storeLock_) {
+    messages_ << config_.program << ": " << owner << "; one game at a time may own a data folder\n";
+    return kExitFailed;
+  }
+  storeFile_ = file;
+  return kExitOk;
+}
+
 int SimRunner::start() {
   // A run starts with an empty log and the game's first state, also when a test runs many in
   // one process.
@@ -95,22 +128,8 @@ int SimRunner::start() {
   options.seed = config_.seed;
   options.mobile = config_.mobile;
   options.dev = config_.dev;
-  switch (config_.store) {
-    case RunConfig::Store::Temporary: {
-      std::string reason;
-      if (!tempStore_.emplace().make(reason)) {
-        messages_ << config_.program << ": the temporary store: " << reason << '\n';
-        return kExitFailed;
-      }
-      options.storeFile = tempStore_->path() / "settings.db";
-      break;
-    }
-    case RunConfig::Store::File:
-      options.storeFile = config_.storeFile;
-      break;
-    case RunConfig::Store::UserDefault:
-      break;  // the engine's choice
-  }
+  if (const int status = claimStore(); status != kExitOk) return status;
+  options.storeFile = storeFile_;
   engine_ = std::make_unique<engine::Engine>(std::move(options));
   // A run with a temporary store keeps its navigation cache there too: automation leaves
   // nothing in the user's folders.

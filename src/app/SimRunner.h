@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 
+#include "engine/store/StoreLock.h"
 #include "host/Time.h"
 
 #include "app/InputScript.h"
@@ -60,9 +61,14 @@ class SimRunner {
   SimRunner(const SimRunner&) = delete;
   SimRunner& operator=(const SimRunner&) = delete;
 
+  // Takes the run's settings store: a temporary folder, or the store file, which one game at a
+  // time may own. kExitOk, or kExitFailed after one line on the message stream (another game
+  // owns the file). start() does this when the caller has not; the desktop game does it before
+  // it opens its window, so that a second start opens none.
+  int claimStore();
   // Everything before the first frame. kExitOk, or the exit status after one line on the
-  // message stream: a bad script or scene (its "path:line:column: reason"), an output file that
-  // cannot be opened.
+  // message stream: the store taken (claimStore()), a bad script or scene (its
+  // "path:line:column: reason"), an output file that cannot be opened.
   int start();
   // One frame of `realDelta` seconds and its trace line; kExitOk or kExitFailed. After start().
   int frame(double realDelta);
@@ -90,8 +96,11 @@ class SimRunner {
   RunConfig config_;
   std::ostream& messages_;
   InputScript script_;
-  // Declared before the engine so that the store's file is closed before its folder goes.
+  // Declared before the engine so that the store's file is closed before its folder goes, and
+  // before its lock is let go.
   std::optional<TempFolder> tempStore_;
+  std::optional<engine::StoreLock> storeLock_;
+  std::filesystem::path storeFile_;  // once claimed
   std::unique_ptr<engine::Engine> engine_;
   std::ofstream trace_;
   std::ofstream dump_;

@@ -1,9 +1,10 @@
-// tarnquil: the desktop game. It opens the window first (so that everything the scene does at
-// creation — the frame rate, the cursor — reaches the real screen), starts the same runner the
-// headless program uses with the player's own settings store, plugs the OpenGL renderer into
-// the render world and runs frames until the window closes or the game quits: each frame's real
-// delta is the wall time since the last, the window's events are the input step's devices, and
-// a limiter sleeps to the target frame rate.
+// tarnquil: the desktop game. It takes the player's data folder (one game at a time owns it),
+// opens the window (so that everything the scene does at creation — the frame rate, the
+// cursor — reaches the real screen), starts the same runner the headless program uses with the
+// player's own settings store, plugs the OpenGL renderer into the render world and runs frames
+// until the window closes or the game quits: each frame's real delta is the wall time since the
+// last, the window's events are the input step's devices, and a limiter sleeps to the target
+// frame rate.
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -56,6 +57,20 @@ int play(const app::GameOptions& options) {
                  "are unset); tarnquil-sim runs scenes without one\n";
     return app::kExitFailed;
   }
+  app::RunConfig config;
+  config.program = "tarnquil";
+  config.scene = options.scene;
+  config.assets = options.assets;
+  config.store = app::RunConfig::Store::UserDefault;
+  config.seed = std::random_device{}();  // the game is not meant to repeat itself
+  config.mobile = options.mobile;
+  config.dev = options.dev;
+  config.soundDevice = true;
+  config.systemClock = true;
+  app::SimRunner runner(config, std::cerr);
+  // A game already running on this data folder owns it: a second start leaves it alone, its
+  // log included, and opens no window.
+  if (const int status = runner.claimStore(); status != app::kExitOk) return status;
   engine::Log::instance().openFile(engine::paths::userDataFolder() / "tarnquil.log");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::cerr << "tarnquil: cannot start the video system: " << SDL_GetError() << '\n';
@@ -69,17 +84,6 @@ int play(const app::GameOptions& options) {
     return app::kExitFailed;
   }
 
-  app::RunConfig config;
-  config.program = "tarnquil";
-  config.scene = options.scene;
-  config.assets = options.assets;
-  config.store = app::RunConfig::Store::UserDefault;
-  config.seed = std::random_device{}();  // the game is not meant to repeat itself
-  config.mobile = options.mobile;
-  config.dev = options.dev;
-  config.soundDevice = true;
-  config.systemClock = true;
-  app::SimRunner runner(config, std::cerr);
   if (const int status = runner.start(); status != app::kExitOk) return status;
   engine::Engine& engine = runner.engine();
 

@@ -47,6 +47,15 @@ std::vector<std::string> Outcome::errLines() const {
   return lines;
 }
 
+bool waitForFile(const std::filesystem::path& path) {
+  for (int tries = 0; tries < 3000; ++tries) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
 std::string readText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

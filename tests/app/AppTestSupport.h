@@ -71,6 +71,10 @@ std::vector<std::string> scratchHome(const Scratch& scratch);
 // Runs app::simMain in this process, with the log's echo to stderr turned off meanwhile.
 Outcome runInProcess(const std::vector<std::string>& args);
 
+// Waits (up to a generous bound, for a loaded machine) until the file exists; false when it
+// never did.
+bool waitForFile(const std::filesystem::path& path);
+
 nlohmann::json readJson(const std::filesystem::path& path);
 // One JSON value per line.
 std::vector<nlohmann::json> readJsonLines(const std::filesystem::path& path);

@@ -1,14 +1,16 @@
 // The tarnquil binary: it needs a display, and with one it opens its window and draws the scene
 // (a screenshot of a short run shows it).
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "AppTestSupport.h"
 #include "engine/render/Image.h"
+
+#include "AppTestSupport.h"
 
 namespace {
 
@@ -77,6 +79,30 @@ TEST(GameProgram, DrawsTheSceneInItsWindow) {
   const long frames = std::stol(log.substr(ran + 14));
   EXPECT_GT(frames, 1);
   EXPECT_LE(frames, 2.5 * 60);
+}
+
+// The player's data folder belongs to one game at a time: a second start opens no window and
+// leaves the first's store alone.
+TEST(GameProgram, ASecondStartOnTheSameDataFolderSaysSoAndExits1) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (scripts/test provides one)";
+  const Scratch scratch;
+  const std::vector<std::string> args = {"--assets",   kRenderAssets, "--scene",   "litbox",
+                                         "--windowed", "64x48",       "--seconds", "30"};
+  apptest::Started first(TARNQUIL_GAME_PATH, args, scratchHome(scratch));
+  const auto store = scratch / "data" / "tarnquil" / "settings.db";
+  // The game owns its store before it opens it.
+  const bool opened = apptest::waitForFile(store);
+  const Outcome second = apptest::runProgram(TARNQUIL_GAME_PATH, args, scratchHome(scratch));
+  const int firstPid = first.pid();
+  kill(firstPid, SIGTERM);
+  first.wait();
+  ASSERT_TRUE(opened);
+
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.errLines(),
+            std::vector<std::string>{"tarnquil: another game is running on " + store.string() +
+                                     " (process " + std::to_string(firstPid) +
+                                     "); one game at a time may own a data folder"});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The tarnquil-sim binary against its command-line contract: what it writes after a run, and
 // how it refuses what it cannot use.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -188,6 +189,36 @@ TEST(SimBinary, OutputThatCannotBeWrittenExits1) {
               std::vector<std::string>{"tarnquil-sim: cannot write the " + what + " " + nowhere +
                                        ": No such file or directory"});
   }
+}
+
+// Two runs on one store file would each keep their own totals; the second is turned away while
+// the first runs, and the lock goes with the first however it ends. Temporary stores are
+// every run's own.
+TEST(SimBinary, ASecondRunOnTheSameStoreSaysSoAndExits1) {
+  const Scratch scratch;
+  const std::string store = (scratch / "settings.db").string();
+  const std::vector<std::string> second =
+      withAssets({"--scene", "plain", "--frames", "1", "--store", store});
+  apptest::Started first(
+      TARNQUIL_SIM_PATH,
+      withAssets({"--scene", "plain", "--frames", "100000000", "--store", store}), {});
+  // The run owns its store before it opens it.
+  const bool opened = apptest::waitForFile(store);
+  const Outcome refused = runBinary(second);
+  const Outcome temporary = runBinary(withAssets({"--scene", "plain", "--frames", "1"}));
+  const int firstPid = first.pid();
+  kill(firstPid, SIGKILL);  // the lock goes with the process however it ends
+  first.wait();
+  ASSERT_TRUE(opened);
+
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.errLines(),
+            std::vector<std::string>{"tarnquil-sim: another game is running on " + store +
+                                     " (process " + std::to_string(firstPid) +
+                                     "); one game at a time may own a data folder"});
+  EXPECT_EQ(temporary.status, 0) << "a temporary store is the run's own: " << temporary.err;
+  const Outcome after = runBinary(second);
+  EXPECT_EQ(after.status, 0) << after.err;
 }
 
 }  // namespace

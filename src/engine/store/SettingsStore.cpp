@@ -1,7 +1,8 @@
 // The store's file is one table, settings(key, type, value). The type column records how a value
 // was written, so a read of the other type gets its default; the CHECK constraints describe
-// every row a write of ours can make, which lets quick_check at open catch a row that was
-// damaged into something else. Floats are kept as REAL, which holds every float exactly; SQLite
+// every row a write of ours can make. A row that breaks them (written by some other tool, or
+// damaged into something else) is skipped when the store loads, and the rest still count.
+// Floats are kept as REAL, which holds every float exactly; SQLite
 // turns a NaN into NULL, so a NULL float reads back as NaN.
 
 #include "engine/store/SettingsStore.h"
@@ -133,6 +134,28 @@ fs::path moveAside(const fs::path& path, std::string& error) {
   return aside;
 }
 
+// The store's path as an SQLite URI with `query` ("mode=ro"), every byte that could mean
+// something in a URI escaped.
+std::string fileUri(const fs::path& path, std::string_view query) {
+  constexpr std::string_view kPlain = "/-._~";
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const char c : path.string()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+        (byte >= '0' && byte <= '9') || kPlain.find(c) != std::string_view::npos) {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += kHex[byte >> 4];
+      uri += kHex[byte & 0xf];
+    }
+  }
+  uri += '?';
+  uri += query;
+  return uri;
+}
+
 }  // namespace
 
 void SettingsStore::CloseDatabase::operator()(sqlite3* db) const { sqlite3_close(db); }
@@ -141,7 +164,7 @@ void SettingsStore::FinalizeStatement::operator()(sqlite3_stmt* statement) const
 }
 
 SettingsStore::SettingsStore(const fs::path& path) : path_(path) {
-  OpenResult result = openFile();
+  OpenResult result = openFile(Access::ReadWrite);
   if (result.status == OpenStatus::Damaged) {
     // Closing would otherwise checkpoint and delete the -wal file, which belongs with the
     // damaged file: it may be all that is left of the newest values.
@@ -157,7 +180,18 @@ SettingsStore::SettingsStore(const fs::path& path) : path_(path) {
     }
     host::log::warning("settings store: " + path_.string() + " is damaged (" + result.reason +
                        "); moved it to " + aside.string() + " and starting with empty settings");
-    result = openFile();
+    result = openFile(Access::ReadWrite);
+  }
+  std::error_code ec;
+  if (result.status == OpenStatus::Unusable && fs::is_regular_file(path_, ec)) {
+    // A file we may read but not write (a read-only folder or file): the player's rank still
+    // shows, and only this run's changes are lost.
+    closeFile();
+    if (openFile(Access::ReadOnly).status == OpenStatus::Ok) {
+      host::log::warning("settings store: cannot write " + path_.string() + " (" + result.reason +
+                         "); its settings are read, but changes will not be kept");
+      return;
+    }
   }
   if (result.status != OpenStatus::Ok) {
     closeFile();
@@ -166,59 +200,118 @@ SettingsStore::SettingsStore(const fs::path& path) : path_(path) {
   }
 }
 
-SettingsStore::~SettingsStore() = default;
+SettingsStore::~SettingsStore() {
+  if (unsaved_ == 0) return;
+  saveUnsaved(kBusyWaitMs);
+  if (unsaved_ == 0) return;
+  std::string keys;
+  for (const auto& [key, slot] : values_)
+    if (slot.unsaved) keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
+  host::log::warning("settings store: could not save " + keys + " to " + path_.string() + " (" +
+                     lastWriteError_ + "); those changes are lost");
+}
 
-SettingsStore::OpenResult SettingsStore::openFile() {
+SettingsStore::OpenResult SettingsStore::openFile(Access access) {
+  if (access == Access::ReadOnly) {
+    // A WAL file is read without writing through its -shm file; where that cannot be made (a
+    // read-only folder after a clean exit left none), the main file is read as it stands, which
+    // then holds every committed value.
+    OpenResult result = openConnection(fileUri(path_, "mode=ro"), SQLITE_OPEN_READONLY);
+    if (result.status == OpenStatus::Ok) result = checkFile();
+    if (result.status == OpenStatus::Unusable) {
+      closeFile();
+      result = openConnection(fileUri(path_, "immutable=1"), SQLITE_OPEN_READONLY);
+      if (result.status == OpenStatus::Ok) result = checkFile();
+    }
+    return result.status == OpenStatus::Ok ? loadRows() : result;
+  }
+
   std::error_code ec;
   if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
   if (ec) return {OpenStatus::Unusable, "cannot create its folder: " + ec.message()};
-
   // Our SQLite reads a name starting with "file:" as a URI whose options (mode=memory, vfs=…)
   // would change what gets opened; a relative path is given a "./" so it stays a plain name.
   const fs::path openPath = path_.is_relative() ? fs::path(".") / path_ : path_;
+  OpenResult result = openConnection(openPath.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (result.status != OpenStatus::Ok) return result;
+  // SQLite opens a file it may not write read-only without saying so.
+  if (sqlite3_db_readonly(db_.get(), "main") == 1)
+    return {OpenStatus::Unusable, "the file is read-only"};
+  if (result = checkFile(); result.status != OpenStatus::Ok) return result;
+  if (result = prepareWrites(); result.status != OpenStatus::Ok) return result;
+  return loadRows();
+}
+
+SettingsStore::OpenResult SettingsStore::openConnection(const std::string& name, int flags) {
   sqlite3* raw = nullptr;
-  const int openRc =
-      sqlite3_open_v2(openPath.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int rc = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_URI, nullptr);
   db_.reset(raw);
-  if (openRc != SQLITE_OK)
-    return {OpenStatus::Unusable, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(openRc)};
+  if (rc != SQLITE_OK)
+    return {OpenStatus::Unusable, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)};
+  sqlite3_busy_timeout(db_.get(), kBusyWaitMs);
+  return {OpenStatus::Ok, {}};
+}
 
-  // A step failed: damaged or unusable by its result code. `schema` marks the steps where a
-  // plain SQL error means the file holds a settings table of some other shape.
-  auto failed = [this](int rc, const char* step, bool schema = false) {
-    const bool damaged = isDamage(rc) || (schema && (rc & 0xff) == SQLITE_ERROR);
-    return OpenResult{damaged ? OpenStatus::Damaged : OpenStatus::Unusable,
-                      std::string(step) + ": " + sqlite3_errmsg(db_.get())};
-  };
+SettingsStore::OpenResult SettingsStore::failed(sqlite3* db, int rc, const char* step,
+                                                bool schema) {
+  const bool damaged = isDamage(rc) || (schema && (rc & 0xff) == SQLITE_ERROR);
+  return {damaged ? OpenStatus::Damaged : OpenStatus::Unusable,
+          std::string(step) + ": " + sqlite3_errmsg(db)};
+}
 
+SettingsStore::OpenResult SettingsStore::checkFile() {
   // Reads every page, so a file cut short or overwritten in the middle is caught here rather
-  // than at some later write. The first row is "ok" or the first problem found.
+  // than at some later write. The first row is "ok" or the first problem found. A row that
+  // breaks the table's CHECK is one bad value, not a damaged file: the check is kept to the
+  // file's structure, and loadRows skips such a row on its own.
   std::string answer;
-  int rc = queryText(db_.get(), "PRAGMA quick_check", answer);
-  if (rc != SQLITE_ROW) return failed(rc, "checking the file");
-  if (answer != "ok") return {OpenStatus::Damaged, "check failed: " + oneLine(answer)};
+  sqlite3_exec(db_.get(), "PRAGMA ignore_check_constraints = ON", nullptr, nullptr, nullptr);
+  const int rc = queryText(db_.get(), "PRAGMA quick_check", answer);
+  OpenResult result = rc != SQLITE_ROW ? failed(db_.get(), rc, "checking the file")
+                      : answer != "ok"
+                          ? OpenResult{OpenStatus::Damaged, "check failed: " + oneLine(answer)}
+                          : OpenResult{OpenStatus::Ok, {}};
+  sqlite3_exec(db_.get(), "PRAGMA ignore_check_constraints = OFF", nullptr, nullptr, nullptr);
+  return result;
+}
 
-  rc = queryText(db_.get(), "PRAGMA journal_mode = WAL", answer);
-  if (rc != SQLITE_ROW) return failed(rc, "choosing the journal");
+SettingsStore::OpenResult SettingsStore::prepareWrites() {
+  std::string answer;
+  int rc = queryText(db_.get(), "PRAGMA journal_mode = WAL", answer);
+  if (rc != SQLITE_ROW) return failed(db_.get(), rc, "choosing the journal");
   if (answer != "wal") {
     // Still safe (each commit is synced either way), only slower.
     host::log::warning("settings store: " + path_.string() +
                        " cannot use a write-ahead journal; using \"" + answer + "\"");
   }
   rc = sqlite3_exec(db_.get(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return failed(rc, "setting synchronous");
+  if (rc != SQLITE_OK) return failed(db_.get(), rc, "setting synchronous");
   rc = sqlite3_exec(db_.get(), kCreateTable, nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return failed(rc, "creating the settings table", true);
+  if (rc != SQLITE_OK) return failed(db_.get(), rc, "creating the settings table", true);
 
   sqlite3_stmt* statement = nullptr;
   rc = sqlite3_prepare_v3(db_.get(), kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
   upsert_.reset(statement);
-  if (rc != SQLITE_OK) return failed(rc, "preparing the write", true);
+  if (rc != SQLITE_OK) return failed(db_.get(), rc, "preparing the write", true);
+  return {OpenStatus::Ok, {}};
+}
 
-  statement = nullptr;
-  rc = sqlite3_prepare_v2(db_.get(), kSelectAll, -1, &statement, nullptr);
+SettingsStore::OpenResult SettingsStore::loadRows() {
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(db_.get(), kSelectAll, -1, &statement, nullptr);
   const Statement select(statement);
-  if (rc != SQLITE_OK) return failed(rc, "reading the settings table", true);
+  if (rc != SQLITE_OK) return failed(db_.get(), rc, "reading the settings table", true);
+  // Rows that cannot be read, for one warning once the rest have loaded.
+  std::string skipped;
+  int skippedCount = 0;
+  auto skip = [&](const std::string& key, const char* why) {
+    constexpr int kRowsNamed = 3;
+    if (skippedCount++ < kRowsNamed) {
+      skipped += (skipped.empty() ? "\"" : "; \"") + key + "\" " + why;
+    } else if (skippedCount == kRowsNamed + 1) {
+      skipped += "; ...";
+    }
+  };
   while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
     std::string key = columnText(select.get(), 0);
     const std::string type = columnText(select.get(), 1);
@@ -226,8 +319,10 @@ SettingsStore::OpenResult SettingsStore::openFile() {
     Value value;
     if (type == "int" && valueType == SQLITE_INTEGER) {
       const sqlite3_int64 stored = sqlite3_column_int64(select.get(), 2);
-      if (stored < std::numeric_limits<int>::min() || stored > std::numeric_limits<int>::max())
-        return {OpenStatus::Damaged, "the int of key \"" + key + "\" is out of range"};
+      if (stored < std::numeric_limits<int>::min() || stored > std::numeric_limits<int>::max()) {
+        skip(key, "holds an int out of range");
+        continue;
+      }
       value = static_cast<int>(stored);
     } else if (type == "float" && valueType == SQLITE_FLOAT) {
       // Every REAL we write came from a float; clamp anything else rather than overflow.
@@ -239,11 +334,20 @@ SettingsStore::OpenResult SettingsStore::openFile() {
     } else if (type == "float" && valueType == SQLITE_NULL) {
       value = std::numeric_limits<float>::quiet_NaN();
     } else {
-      return {OpenStatus::Damaged, "key \"" + key + "\" holds a value of no known type"};
+      skip(key, "holds a value of no known type");
+      continue;
     }
     values_.insert_or_assign(std::move(key), Slot{value});
   }
-  if (rc != SQLITE_DONE) return failed(rc, "reading the settings table", true);
+  if (rc != SQLITE_DONE) return failed(db_.get(), rc, "reading the settings table", true);
+  if (skippedCount > 0) {
+    // The row stays in the file until the key is written again: it may be worth rescuing.
+    host::log::warning("settings store: " + path_.string() + ": skipped " +
+                       std::to_string(skippedCount) + (skippedCount == 1 ? " row" : " rows") +
+                       " that cannot be read (" + skipped +
+                       "); those settings start at their "
+                       "defaults");
+  }
   return {OpenStatus::Ok, {}};
 }
 
@@ -279,7 +383,27 @@ void SettingsStore::write(std::string_view key, Value value) {
     if (sameValue(it->second.value, value) && !it->second.unsaved) return;
     it->second.value = value;
   }
-  it->second.unsaved = upsert_ && !save(key, value);
+  if (!upsert_) return;
+  // Once a write has failed, the ones after it try without waiting: a file held elsewhere for
+  // long must not stall every write of the game. What waits is saved by the first write that
+  // gets through, or when the store closes.
+  const int waitMs = unsaved_ == 0 ? kBusyWaitMs : 0;
+  if (!it->second.unsaved) {
+    it->second.unsaved = true;
+    ++unsaved_;
+  }
+  saveUnsaved(waitMs);
+}
+
+void SettingsStore::saveUnsaved(int waitMs) {
+  sqlite3_busy_timeout(db_.get(), waitMs);
+  for (auto& [key, slot] : values_) {
+    if (unsaved_ == 0) break;
+    if (!slot.unsaved) continue;
+    if (!save(key, slot.value)) break;  // the file is out of reach: the rest wait as well
+    slot.unsaved = false;
+    --unsaved_;
+  }
 }
 
 bool SettingsStore::save(std::string_view key, const Value& value) {
@@ -298,16 +422,17 @@ bool SettingsStore::save(std::string_view key, const Value& value) {
   // Outside a transaction the statement commits on its own, so the value is on disk (or the
   // write failed and was rolled back) when the step returns.
   const int rc = sqlite3_step(statement);
-  const std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_.get());
+  if (rc != SQLITE_DONE) lastWriteError_ = sqlite3_errmsg(db_.get());
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);  // the key's memory is not ours to keep
   if (rc == SQLITE_DONE) return true;
   if (!writeFailureLogged_) {
-    // Once per run: the failing key is likely written again every frame.
+    // Once per run: the failing key is likely written again every frame. Should the value
+    // still be unsaved when the store closes, that gets a warning of its own.
     writeFailureLogged_ = true;
     host::log::warning("settings store: cannot save \"" + std::string(key) + "\" to " +
-                       path_.string() + " (" + error +
-                       "); changed settings may be lost when the game quits");
+                       path_.string() + " (" + lastWriteError_ +
+                       "); keeping it to save with a later change or when the game quits");
   }
   return false;
 }

@@ -2,8 +2,12 @@
 // Every row is loaded into a cache when the store opens, so reads never touch SQL; a write that
 // changes a value is committed in its own transaction before it returns (WAL journal,
 // synchronous=NORMAL: it survives the process being killed), and a write of the value already
-// held issues no SQL. A damaged file is moved aside and the store starts empty; when no file can
-// be opened at all the store still works, in memory only, for the rest of the run.
+// held issues no SQL. A row that cannot be read is skipped with a warning and the others load;
+// only a file SQLite reports damaged is moved aside, and the store starts empty. A file that can
+// be read but not written gives its values, and changes stay in memory; when no file can be
+// opened at all the store still works, in memory only, for the rest of the run.
+// Another connection holding the file's write lock is waited for a short, bounded time; a write
+// that still cannot be made stays pending and is saved by a later write or when the store closes.
 // Not thread-safe: the game calls it from its one thread.
 #pragma once
 
@@ -43,8 +47,13 @@ class SettingsStore {
   int readInt(std::string_view key, int defaultValue) const;
   float readFloat(std::string_view key, float defaultValue) const;
 
+  // How long a write waits for another connection to let go of the file: long enough for a
+  // moment's lock, short enough not to be felt in play.
+  static constexpr int kBusyWaitMs = 50;
+
   // Replaces the key's value (of either type). Writing the value already held (same type, same
-  // bits) issues no SQL, unless an earlier write of it failed to reach the file.
+  // bits) issues no SQL, unless an earlier write of it failed to reach the file. Any write also
+  // retries the values earlier writes could not save.
   void writeInt(std::string_view key, int value);
   void writeFloat(std::string_view key, float value);
 
@@ -52,7 +61,7 @@ class SettingsStore {
   std::vector<Entry> entries() const;
   // How many SQL writes the store has issued since it opened (failed ones included).
   std::uint64_t sqlWrites() const { return sqlWrites_; }
-  // False when the store keeps its values in memory only.
+  // False when changes are kept in memory only (no file, or one that cannot be written).
   bool onDisk() const { return upsert_ != nullptr; }
   const std::filesystem::path& path() const { return path_; }
 
@@ -80,11 +89,19 @@ class SettingsStore {
     OpenStatus status;
     std::string reason;
   };
+  enum class Access { ReadWrite, ReadOnly };
 
-  OpenResult openFile();
+  // A step failed: damaged or unusable by its result code. `schema` marks the steps where a
+  // plain SQL error means the file holds a settings table of some other shape.
+  static OpenResult failed(sqlite3* db, int rc, const char* step, bool schema = false);
+  OpenResult openFile(Access access);
+  OpenResult openConnection(const std::string& name, int flags);
+  OpenResult checkFile();
+  OpenResult prepareWrites();
   OpenResult loadRows();
   void closeFile();
   void write(std::string_view key, Value value);
+  void saveUnsaved(int waitMs);
   bool save(std::string_view key, const Value& value);
 
   std::filesystem::path path_;
@@ -92,7 +109,9 @@ class SettingsStore {
   Database db_;
   Statement upsert_;
   std::map<std::string, Slot, std::less<>> values_;
+  std::size_t unsaved_ = 0;  // slots marked unsaved
   std::uint64_t sqlWrites_ = 0;
+  std::string lastWriteError_;
   bool writeFailureLogged_ = false;
 };
 

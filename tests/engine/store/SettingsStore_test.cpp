@@ -1,9 +1,11 @@
 // The settings store against real SQLite files in a temporary folder: defaults, reopening, the
-// skipped unchanged write, a writer killed mid-loop, damaged files and unwritable folders.
+// skipped unchanged write, a writer killed mid-loop, damaged files, bad rows, read-only and
+// unwritable folders, and other processes holding the file's lock.
 
 #include "engine/store/SettingsStore.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -17,7 +19,9 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -359,33 +363,310 @@ INSTANTIATE_TEST_SUITE_P(
                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SettingsStoreTest, FailedWriteIsLoggedOnceAndRetriedWhenTheDiskRecovers) {
-  SettingsStore store(file());
-  store.writeInt("KILLS", 1);
+// Another process holding the store's write lock, as a second game or a backup tool would. The
+// lock is held before the constructor returns; it goes after `holdMs` milliseconds, or (with a
+// negative `holdMs`) when release() is called.
+class LockHolder {
+ public:
+  LockHolder(const fs::path& file, int holdMs) {
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    EXPECT_EQ(pipe(release_), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(release_[1]);
+      sqlite3* db = nullptr;
+      if (sqlite3_open(file.c_str(), &db) != SQLITE_OK ||
+          sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        _exit(1);
+      const char byte = 1;
+      if (write(ready[1], &byte, 1) != 1) _exit(1);
+      char ignored;
+      if (holdMs >= 0) {
+        usleep(static_cast<useconds_t>(holdMs) * 1000);
+      } else if (read(release_[0], &ignored, 1) < 0) {
+        _exit(1);
+      }
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release_[0]);
+    char byte = 0;
+    EXPECT_EQ(read(ready[0], &byte, 1), 1) << "the holder did not get the lock";
+    close(ready[0]);
+  }
+  ~LockHolder() { release(); }
 
-  // A second connection holding the write lock makes our writes fail with "database is locked".
-  sqlite3* blocker = nullptr;
-  ASSERT_EQ(sqlite3_open(file().c_str(), &blocker), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(blocker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-  for (int frame = 0; frame < 5; ++frame) store.writeInt("KILLS", 2);
-  store.writeInt("XP", 3);
-  EXPECT_EQ(store.readInt("KILLS", 0), 2) << "the cache keeps the value the disk refused";
-  EXPECT_EQ(store.readInt("XP", 0), 3);
-  EXPECT_EQ(warnings().size(), 1u);
-  EXPECT_EQ(query(file(), "SELECT value FROM settings WHERE key = 'KILLS'"),
-            std::vector<std::string>{"1"});
+  void release() {
+    if (pid_ <= 0) return;
+    close(release_[1]);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid_, &status, 0), pid_);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    pid_ = -1;
+  }
 
-  ASSERT_EQ(sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(blocker);
-  const auto before = store.sqlWrites();
-  store.writeInt("KILLS", 2);  // the same value, but the file does not have it yet
-  EXPECT_EQ(store.sqlWrites(), before + 1);
-  store.writeInt("KILLS", 2);
-  EXPECT_EQ(store.sqlWrites(), before + 1);
-  EXPECT_EQ(query(file(), "SELECT value FROM settings WHERE key = 'KILLS'"),
-            std::vector<std::string>{"2"});
-  EXPECT_EQ(warnings().size(), 1u);
+ private:
+  pid_t pid_ = -1;
+  int release_[2] = {-1, -1};
+};
+
+// Each row of the file as "key type value", the value as SQL quotes it.
+std::vector<std::string> fileRows(const fs::path& path) {
+  return query(path, "SELECT key || ' ' || type || ' ' || quote(value) FROM settings ORDER BY key");
 }
+
+// What a case's run of the store saw.
+struct Seen {
+  std::vector<std::string> atOpen;  // the entries right after opening
+  std::vector<std::string> atEnd;   // the entries before closing
+  bool onDisk = false;
+  std::vector<std::string> warnings;  // once closed
+};
+
+struct StoreRun {
+  fs::path file;
+  // A lock held past the store's closing; let go once the store has closed.
+  std::optional<LockHolder> lock;
+};
+
+struct StoreCase {
+  const char* name;
+  // Changes the file (seeded with RANK 4, KILLS 7, XP 2.5) before the store opens it.
+  std::function<void(const fs::path& file)> prepare;
+  // Plays with the store open.
+  std::function<void(SettingsStore& store, StoreRun& run)> play;
+  std::vector<std::string> atOpen;
+  std::vector<std::string> atEnd;
+  bool onDisk;
+  std::vector<std::string> fileAfter;  // the file's rows once the store has closed
+  std::size_t warnings;
+  std::vector<std::string> warned;  // text the warnings name
+  bool movedAside = false;
+  // Run by a user the folder's permissions stop (as the nobody user when the test runs as
+  // root); `play` then cannot check anything itself.
+  bool unprivileged = false;
+};
+
+void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.name; }
+
+class StoreCaseTest : public SettingsStoreTest, public ::testing::WithParamInterface<StoreCase> {
+ protected:
+  Seen run(const StoreCase& c) {
+    StoreRun run{file(), std::nullopt};
+    Seen seen;
+    {
+      SettingsStore store(file());
+      seen.atOpen = describe(store.entries());
+      seen.onDisk = store.onDisk();
+      c.play(store, run);
+      seen.atEnd = describe(store.entries());
+    }
+    seen.warnings = warnings();
+    run.lock.reset();
+    return seen;
+  }
+
+  // The same, in a child process that has given up root.
+  Seen runAsNobody(const StoreCase& c) {
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody) return {};
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(1);
+      const Seen seen = run(c);
+      std::string text = seen.onDisk ? "D\n" : "M\n";
+      for (const auto& line : seen.atOpen) text += "O " + line + "\n";
+      for (const auto& line : seen.atEnd) text += "E " + line + "\n";
+      for (const auto& line : seen.warnings) text += "W " + line + "\n";
+      _exit(write(fds[1], text.data(), text.size()) == ssize_t(text.size()) ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    Seen seen;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      if (line == "D") seen.onDisk = true;
+      if (line.size() < 2) continue;
+      auto& to = line[0] == 'O' ? seen.atOpen : line[0] == 'E' ? seen.atEnd : seen.warnings;
+      to.push_back(line.substr(2));
+    }
+    return seen;
+  }
+};
+
+TEST_P(StoreCaseTest, KeepsWhatCanBeKept) {
+  const StoreCase& c = GetParam();
+  {
+    SettingsStore seed(file());
+    seed.writeInt("RANK", 4);
+    seed.writeInt("KILLS", 7);
+    seed.writeFloat("XP", 2.5f);
+  }
+  c.prepare(file());
+  engine::Log::instance().clear();
+
+  const Seen seen = c.unprivileged && geteuid() == 0 ? runAsNobody(c) : run(c);
+  EXPECT_EQ(seen.atOpen, c.atOpen);
+  EXPECT_EQ(seen.atEnd, c.atEnd);
+  EXPECT_EQ(seen.onDisk, c.onDisk);
+  fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
+  EXPECT_EQ(fileRows(file()), c.fileAfter);
+  EXPECT_EQ(seen.warnings.size(), c.warnings) << ::testing::PrintToString(seen.warnings);
+  std::string warned;
+  for (const auto& line : seen.warnings) warned += line + "\n";
+  if (!seen.warnings.empty()) {
+    EXPECT_NE(warned.find(file().string()), std::string::npos) << warned;
+  }
+  for (const auto& text : c.warned) EXPECT_NE(warned.find(text), std::string::npos) << warned;
+  EXPECT_EQ(filesStartingWith("settings.db.damaged-").size() > 0, c.movedAside);
+}
+
+const std::vector<std::string> kSeeded = {"[KILLS] int 7", "[RANK] int 4", "[XP] float 40200000"};
+const std::vector<std::string> kSeededRows = {"KILLS int 7", "RANK int 4", "XP float 2.5"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreCaseTest,
+    ::testing::Values(
+        StoreCase{"BadRowsAreSkipped",
+                  [](const fs::path& path) {
+                    sqlite3* db = nullptr;
+                    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+                    // Rows the table's own check refuses, as another tool might leave them.
+                    EXPECT_EQ(
+                        sqlite3_exec(db,
+                                     "PRAGMA ignore_check_constraints = ON;"
+                                     "INSERT INTO settings VALUES ('BAD', 'int', 'lots');"
+                                     "INSERT INTO settings VALUES ('HUGE', 'int', 10000000000);"
+                                     "INSERT INTO settings VALUES ('ODD', 'bool', 1);",
+                                     nullptr, nullptr, nullptr),
+                        SQLITE_OK);
+                    sqlite3_close(db);
+                  },
+                  [](SettingsStore& store, StoreRun&) {
+                    store.writeInt("KILLS", 8);
+                    store.writeInt("HUGE", 3);  // a good value replaces a bad one
+                  },
+                  kSeeded,
+                  {"[HUGE] int 3", "[KILLS] int 8", "[RANK] int 4", "[XP] float 40200000"},
+                  true,
+                  {"BAD int 'lots'", "HUGE int 3", "KILLS int 8", "ODD bool 1", "RANK int 4",
+                   "XP float 2.5"},
+                  1,
+                  {"\"BAD\"", "\"HUGE\" holds an int out of range", "\"ODD\"", "3 rows"}},
+        StoreCase{"ReadOnlyFolder",
+                  [](const fs::path& path) {
+                    // Only the folder stops the player: the file itself is theirs to write.
+                    if (const passwd* nobody = getpwnam("nobody"); nobody && geteuid() == 0) {
+                      ASSERT_EQ(chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+                    }
+                    fs::permissions(path.parent_path(),
+                                    fs::perms::owner_read | fs::perms::owner_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+                  },
+                  [](SettingsStore& store, StoreRun&) {
+                    store.writeInt("RANK", 5);
+                    store.writeInt("KILLS", 9);
+                  },
+                  kSeeded,
+                  {"[KILLS] int 9", "[RANK] int 5", "[XP] float 40200000"},
+                  false,
+                  kSeededRows,
+                  1,
+                  {"changes will not be kept"},
+                  false,
+                  true},
+        StoreCase{"LockHeldForAMoment",
+                  [](const fs::path&) {},
+                  [](SettingsStore& store, StoreRun& run) {
+                    LockHolder holder(run.file, 10);
+                    store.writeInt("KILLS", 8);  // waits for the holder to let go
+                    EXPECT_EQ(
+                        fileRows(run.file),
+                        (std::vector<std::string>{"KILLS int 8", "RANK int 4", "XP float 2.5"}));
+                  },
+                  kSeeded,
+                  {"[KILLS] int 8", "[RANK] int 4", "[XP] float 40200000"},
+                  true,
+                  {"KILLS int 8", "RANK int 4", "XP float 2.5"},
+                  0,
+                  {}},
+        StoreCase{"LockHeldTooLongThenTheNextWriteSavesEverything",
+                  [](const fs::path&) {},
+                  [](SettingsStore& store, StoreRun& run) {
+                    {
+                      LockHolder holder(run.file, -1);
+                      for (int frame = 0; frame < 5; ++frame) store.writeInt("KILLS", 8);
+                      store.writeFloat("XP", 3.5f);
+                      EXPECT_EQ(store.readInt("KILLS", 0), 8) << "the cache keeps the value";
+                      EXPECT_EQ(fileRows(run.file), kSeededRows);
+                    }
+                    store.writeInt("RANK", 5);
+                    EXPECT_EQ(
+                        fileRows(run.file),
+                        (std::vector<std::string>{"KILLS int 8", "RANK int 5", "XP float 3.5"}));
+                    const auto before = store.sqlWrites();
+                    store.writeInt("KILLS", 8);  // saved now: costs nothing again
+                    EXPECT_EQ(store.sqlWrites(), before);
+                  },
+                  kSeeded,
+                  {"[KILLS] int 8", "[RANK] int 5", "[XP] float 40600000"},
+                  true,
+                  {"KILLS int 8", "RANK int 5", "XP float 3.5"},
+                  1,
+                  {"cannot save \"KILLS\"", "database is locked"}},
+        StoreCase{"LockHeldTooLongThenClosingSavesIt",
+                  [](const fs::path&) {},
+                  [](SettingsStore& store, StoreRun& run) {
+                    LockHolder holder(run.file, -1);
+                    store.writeInt("KILLS", 8);
+                  },
+                  kSeeded,
+                  {"[KILLS] int 8", "[RANK] int 4", "[XP] float 40200000"},
+                  true,
+                  {"KILLS int 8", "RANK int 4", "XP float 2.5"},
+                  1,
+                  {"cannot save \"KILLS\""}},
+        StoreCase{"LockHeldPastClosingSaysWhatIsLost",
+                  [](const fs::path&) {},
+                  [](SettingsStore& store, StoreRun& run) {
+                    run.lock.emplace(run.file, -1);
+                    store.writeInt("KILLS", 8);
+                  },
+                  kSeeded,
+                  {"[KILLS] int 8", "[RANK] int 4", "[XP] float 40200000"},
+                  true,
+                  kSeededRows,
+                  2,
+                  {"cannot save \"KILLS\"", "could not save \"KILLS\""}},
+        StoreCase{"DamagedFileIsStillMovedAside",
+                  [](const fs::path& path) {
+                    std::string bytes = readBytes(path);
+                    ASSERT_GT(bytes.size(), 4096u);
+                    std::fill(bytes.begin() + 4096, bytes.end(), '\x5a');
+                    writeBytes(path, bytes);
+                  },
+                  [](SettingsStore& store, StoreRun&) { store.writeInt("RANK", 2); },
+                  {},
+                  {"[RANK] int 2"},
+                  true,
+                  {"RANK int 2"},
+                  1,
+                  {"is damaged"},
+                  true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct Unwritable {
   const char* name;
