@@ -116,8 +116,11 @@ std::unique_ptr<VideoStream> VideoStream::open(const std::string& path, std::str
   {
     const ReadOnlyFile file(path);
     std::string why;
-    if (!file.isOpen()) why = std::strerror(file.openError());
-    if (!why.empty() || !file.check(files::kVideo, why)) {
+    if (!file.isOpen())
+      why = std::strerror(file.openError());
+    else
+      file.check(files::kVideo, why);
+    if (!why.empty()) {
       reason = "cannot open it: " + why;
       return nullptr;
     }
