@@ -261,7 +261,7 @@ std::optional<InputScript> InputScript::fromDocument(const json::Document& docum
 
 std::optional<InputScript> InputScript::load(const std::filesystem::path& path,
                                              std::string& error) {
-  return fromDocument(json::loadFile(path), path.string(), error);
+  return fromDocument(json::loadFile(path, engine::files::kInputScript), path.string(), error);
 }
 
 std::optional<InputScript> InputScript::parse(std::string_view text, const std::string& shownPath,

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/FileBytes.h"
+
 #include "AppTestSupport.h"
+#include "NotRegularFiles.h"
 
 namespace {
 
@@ -175,6 +178,33 @@ TEST(SimBinary, BadInputScriptIsRefusedWithItsPosition) {
             std::vector<std::string>{script.string() +
                                      ":3:16: unknown step key \"press\" (expected frame, hold, "
                                      "release, tap, axis, mouse, keys, click, slider or call)"});
+}
+
+// What the runner is given to read must be a regular file within its size: a pipe, a device or
+// a huge file is one line and exit 2, never a wait or an endless read.
+TEST(SimBinary, InputsAndScenesThatAreNoRegularFilesExit2WithOneLine) {
+  const Scratch scratch;
+  auto scripts = testsupport::makeNotRegularFiles(scratch / "scripts", "script", ".json",
+                                                  engine::files::kInputScript.maxBytes);
+  scripts.push_back({"/dev/zero itself", "/dev/zero", "not a regular file (a character device)"});
+  for (const auto& c : scripts) {
+    SCOPED_TRACE("--input " + c.what);
+    const Outcome run = runBinary(withAssets({"--scene", "plain", "--input", c.path.string()}));
+    EXPECT_EQ(run.status, 2);
+    ASSERT_EQ(run.errLines().size(), 1u) << run.err;
+    EXPECT_TRUE(run.errLines()[0].starts_with(c.path.string() + ": ")) << run.err;
+    EXPECT_NE(run.errLines()[0].find(c.reason), std::string::npos) << run.err;
+  }
+  const auto assets = scratch / "assets";
+  for (const auto& c : testsupport::makeNotRegularFiles(assets / "scenes", "scene", ".json",
+                                                        engine::files::kScene.maxBytes)) {
+    SCOPED_TRACE("--scene " + c.what);
+    const Outcome run = runBinary({"--scene", c.path.stem().string(), "--assets", assets.string()});
+    EXPECT_EQ(run.status, 2);
+    ASSERT_EQ(run.errLines().size(), 1u) << run.err;
+    EXPECT_TRUE(run.errLines()[0].starts_with(c.path.string() + ": ")) << run.err;
+    EXPECT_NE(run.errLines()[0].find(c.reason), std::string::npos) << run.err;
+  }
 }
 
 TEST(SimBinary, OutputThatCannotBeWrittenExits1) {

@@ -14,7 +14,9 @@ WriteOutcome writeIfChanged(const std::filesystem::path& file, std::span<const s
                             std::string& error) {
   std::vector<std::uint8_t> old;
   std::string unreadable;
-  if (engine::readFileBytes(file, old, unreadable) &&
+  // An old file larger than the new bytes differs from them; it need not be read.
+  const engine::FileKind sameSize{"a generated file", bytes.size()};
+  if (engine::readFileBytes(file, sameSize, old, unreadable) &&
       std::equal(old.begin(), old.end(), bytes.begin(), bytes.end()))
     return WriteOutcome::Unchanged;
   return engine::writeFileBytes(file, bytes, error) ? WriteOutcome::Written : WriteOutcome::Failed;

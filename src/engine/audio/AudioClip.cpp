@@ -72,7 +72,8 @@ AudioClip AudioClip::load(const Asset& sound) {
   else if (!engine::insideAssets(sound.path()))
     error = "asset paths stay inside the assets folder";
   else
-    decoded = engine::readFileBytes(path, bytes, error) && engine::decodeSound(bytes, *data, error);
+    decoded = engine::readFileBytes(path, engine::files::kSound, bytes, error) &&
+              engine::decodeSound(bytes, *data, error);
   if (!decoded) {
     log::warning("no sound " + path + ": " + error);
     cache.failed.insert(path);

@@ -195,8 +195,9 @@ void FileBuild::setFields() {
   }
 }
 
-json::Value readFile(const std::filesystem::path& path, const std::string& shown) {
-  json::Document document = json::loadFile(path);
+json::Value readFile(const std::filesystem::path& path, const std::string& shown,
+                     const FileKind& kind) {
+  json::Document document = json::loadFile(path, kind);
   if (!document.ok())
     throw LoadError(json::formatError(shown, document.error().position, document.error().reason));
   return std::move(document).takeRoot();
@@ -225,7 +226,7 @@ host::Template Templates::load(std::string_view name) {
     ~Done() { set.erase(name); }
   } done{loading_, std::string(name)};
 
-  const json::Value root = readFile(path, shown);
+  const json::Value root = readFile(path, shown, files::kTemplate);
   FileBuild build(engine_, shown, Realm::Prototype);
   try {
     const host::Object prototype = build.build(root, {});
@@ -251,7 +252,7 @@ bool SceneLoader::loadScene(std::string_view name, std::string& error) {
   }
   FileBuild build(engine_, shown, Realm::Loading);
   try {
-    const json::Value root = readFile(path, shown);
+    const json::Value root = readFile(path, shown, files::kScene);
     if (!root.isObject()) build.fail(root.position(), "a scene file is a JSON object");
     SceneSettings settings;
     for (const json::Member& m : root.members())

@@ -6,12 +6,11 @@
 // escapes.
 #include "engine/json/JsonDocument.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <memory>
-#include <system_error>
 #include <unordered_map>
+
+#include "engine/platform/FileBytes.h"
 #include "engine/platform/Utf8.h"
 
 namespace engine::json {
@@ -542,21 +541,11 @@ Document parse(std::string_view text) {
   return Parser(text).run();
 }
 
-Document loadFile(const std::filesystem::path& path) {
-  auto systemReason = [](int code) {
-    return std::error_code(code, std::generic_category()).message();
-  };
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                       &std::fclose);
-  if (!file) return Document(ParseError{{}, "cannot open: " + systemReason(errno)});
-  std::string text;
-  char buffer[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, got);
-  if (std::ferror(file.get())) {
-    return Document(ParseError{{}, "cannot read: " + systemReason(errno)});
-  }
-  return parse(text);
+Document loadFile(const std::filesystem::path& path, const engine::FileKind& kind) {
+  std::vector<std::uint8_t> bytes;
+  std::string reason;
+  if (!readFileBytes(path, kind, bytes, reason)) return Document(ParseError{{}, reason});
+  return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::string formatError(const std::string& path, Position position, std::string_view reason) {

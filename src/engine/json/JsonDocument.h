@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "engine/json/JsonValue.h"
+#include "engine/platform/FileBytes.h"
 
 namespace engine::json {
 
@@ -45,9 +46,10 @@ class Document {
 
 Document parse(std::string_view text);
 
-// Reads the whole file and parses it. A file that cannot be opened or read gives an error with
-// no position and the system's reason: "cannot open: No such file or directory".
-Document loadFile(const std::filesystem::path& path);
+// Reads the whole file, a file of `kind` (engine::files::kScene …), and parses it. A file that
+// cannot be opened or read, is not a regular file or is larger than its kind may be gives an
+// error with no position and the reason: "cannot open: No such file or directory".
+Document loadFile(const std::filesystem::path& path, const engine::FileKind& kind);
 
 // The one-line form every caller reports faults in: "assets/scenes/1.json:12:5: reason", or
 // "path: reason" for a position with line 0.

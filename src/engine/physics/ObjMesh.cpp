@@ -1,8 +1,9 @@
 #include "engine/physics/ObjMesh.h"
 
 #include <charconv>
-#include <fstream>
 #include <sstream>
+
+#include "engine/platform/FileBytes.h"
 
 namespace engine {
 
@@ -29,11 +30,12 @@ bool parseIndex(const std::string& text, std::size_t vertexCount, unsigned& out)
 }  // namespace
 
 bool loadObjMesh(const std::filesystem::path& path, TriangleMesh& mesh, std::string& error) {
-  std::ifstream file(path);
-  if (!file) {
-    error = path.string() + ": cannot open";
+  std::vector<std::uint8_t> bytes;
+  if (!readFileBytes(path, files::kModel, bytes, error)) {
+    error = path.string() + ": " + error;
     return false;
   }
+  std::istringstream file(std::string(bytes.begin(), bytes.end()));
   mesh = {};
   std::string line;
   int lineNumber = 0;

@@ -12,17 +12,19 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/platform/FileBytes.h"
+
 namespace engine::streaming {
 
 // The streaming-assets folder of an assets folder: absolute, normalised, no trailing separator.
 std::filesystem::path folderOf(const std::filesystem::path& assetsFolder);
 
-// Reads `requested` inside `folder` into `bytes`, at most `maxBytes` of them. False with the
-// reason in `error` (and `bytes` empty) when the path is empty or leads out of the folder, the
-// file is missing, is no regular file, is larger than `maxBytes` or cannot be read. The reason
-// reads on from the path: "lies outside the streaming folder /…", "is not in the streaming
-// folder".
+// Reads `requested` inside `folder` into `bytes`, a file of `kind`. False with the reason in
+// `error` (and `bytes` empty) when the path is empty or leads out of the folder, the file is
+// missing, is no regular file, is larger than `kind` may be or cannot be read. The reason reads
+// on from the path: "lies outside the streaming folder /…", "is not in the streaming folder",
+// "cannot be read: not a regular file (a named pipe)".
 bool readInside(const std::filesystem::path& folder, std::string_view requested,
-                std::size_t maxBytes, std::vector<std::uint8_t>& bytes, std::string& error);
+                const FileKind& kind, std::vector<std::uint8_t>& bytes, std::string& error);
 
 }  // namespace engine::streaming

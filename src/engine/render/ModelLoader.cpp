@@ -9,8 +9,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -22,6 +20,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/platform/FileBytes.h"
 #include "host/Log.h"
 #include "host/Texture.h"
 
@@ -31,11 +30,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool readBytes(const fs::path& path, std::vector<std::uint8_t>& bytes) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
+// A text file of the model (the OBJ itself, a material library) whole, for reading by lines.
+bool readText(const fs::path& path, std::istringstream& text, std::string& reason) {
+  std::vector<std::uint8_t> bytes;
+  if (!readFileBytes(path, files::kModel, bytes, reason)) return false;
+  text.str(std::string(bytes.begin(), bytes.end()));
+  return true;
 }
 
 // A PNG, JPEG or other picture stb_image knows, as RGBA rows bottom-up. False with the reason
@@ -124,9 +124,10 @@ void warnAt(const fs::path& path, int line, const std::string& reason) {
 // The materials of a .mtl file by name. Damaged statements are warnings: a material library
 // only colours the model.
 void readMtl(const fs::path& path, std::map<std::string, MtlEntry>& library) {
-  std::ifstream file(path);
-  if (!file) {
-    host::log::warning(path.string() + ": cannot open the material library");
+  std::istringstream file;
+  std::string reason;
+  if (!readText(path, file, reason)) {
+    host::log::warning(path.string() + ": " + reason + "; the model goes without its materials");
     return;
   }
   MtlEntry* current = nullptr;
@@ -176,9 +177,9 @@ class ObjReader {
   explicit ObjReader(const fs::path& path) : path_(path) {}
 
   bool read(ModelData& model, std::string& error) {
-    std::ifstream file(path_);
-    if (!file) {
-      error = path_.string() + ": cannot open";
+    std::istringstream file;
+    if (!readText(path_, file, error)) {
+      error = path_.string() + ": " + error;
       return false;
     }
     std::string line;
@@ -350,8 +351,9 @@ class ObjReader {
       if (added) {
         std::vector<std::uint8_t> bytes;
         ModelImage image;
-        std::string reason = "cannot open";
-        if (readBytes(picture, bytes) && decodePicture(bytes.data(), bytes.size(), image, reason)) {
+        std::string reason;
+        if (readFileBytes(picture, files::kPicture, bytes, reason) &&
+            decodePicture(bytes.data(), bytes.size(), image, reason)) {
           it->second = static_cast<int>(model.images.size());
           model.images.push_back(std::move(image));
         } else {
@@ -842,10 +844,22 @@ std::string firstLine(const std::string& text) {
   return line.empty() ? "cannot be read" : line;
 }
 
+// The files a glTF file names (buffers, pictures) go through the engine's reader like the
+// file itself; tinygltf's own would open a named pipe and wait on it.
+bool gltfFileExists(const std::string& path, void*) { return ReadOnlyFile(path).isOpen(); }
+
+bool readGltfFile(std::vector<unsigned char>* out, std::string* err, const std::string& path,
+                  void*) {
+  std::string reason;
+  if (readFileBytes(path, files::kModel, *out, reason)) return true;
+  if (err) *err = reason;
+  return false;
+}
+
 bool loadGltf(const fs::path& path, bool binary, ModelData& model, std::string& error) {
   std::vector<std::uint8_t> bytes;
-  if (!readBytes(path, bytes)) {
-    error = path.string() + ": cannot open";
+  if (!readFileBytes(path, files::kModel, bytes, error)) {
+    error = path.string() + ": " + error;
     return false;
   }
   std::string reason;
@@ -859,6 +873,8 @@ bool loadGltf(const fs::path& path, bool binary, ModelData& model, std::string& 
   }
   tinygltf::TinyGLTF loader;
   loader.SetImageLoader(keepPictureBytes, nullptr);
+  loader.SetFsCallbacks({&gltfFileExists, &tinygltf::ExpandFilePath, &readGltfFile,
+                         &tinygltf::WriteWholeFile, nullptr});
   tinygltf::Model gltf;
   std::string err, warn;
   const std::string folder = path.parent_path().string();

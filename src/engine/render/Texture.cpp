@@ -203,7 +203,8 @@ Texture load(const Asset& picture) {
   if (picture.empty())
     error = "empty asset reference";
   else
-    decoded = engine::readFileBytes(path, bytes, error) && engine::decodeImage(bytes, image, error);
+    decoded = engine::readFileBytes(path, engine::files::kPicture, bytes, error) &&
+              engine::decodeImage(bytes, image, error);
   if (!decoded) {
     log::warning("no picture " + path + ": " + error);
     cache.failed.insert(path);

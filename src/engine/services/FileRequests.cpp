@@ -73,8 +73,7 @@ void FileRequests::afterInput() {
   for (Pending& p : due_) {
     const std::shared_ptr<FileRequest> request = p.request.lock();
     if (!request) continue;
-    if (streaming::readInside(folder_, request->path(), host::files::kMaxRequestBytes, bytes,
-                              error))
+    if (streaming::readInside(folder_, request->path(), files::kStreaming, bytes, error))
       FileRequestAccess::complete(*request, std::move(bytes));
     else
       failRequest(*request, error);

@@ -19,6 +19,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "engine/platform/FileBytes.h"
 #include "engine/render/TextureData.h"
 #include "host/Log.h"
 #include "host/Texture.h"
@@ -110,6 +111,20 @@ AVCodecContext* openDecoder(AVFormatContext* format, int index, const AVCodec* c
 std::unique_ptr<VideoStream> VideoStream::open(const std::string& path, std::string& reason) {
   takeOverFfmpegLog();
   forgetFfmpegLine();
+  // FFmpeg opens the file itself, and would block on a named pipe or read a device forever:
+  // only a regular file within the size a video may be is handed over.
+  {
+    const ReadOnlyFile file(path);
+    std::string why;
+    if (!file.isOpen())
+      why = std::strerror(file.openError());
+    else
+      file.check(files::kVideo, why);
+    if (!why.empty()) {
+      reason = "cannot open it: " + why;
+      return nullptr;
+    }
+  }
   std::unique_ptr<VideoStream> stream(new VideoStream);
   // Only the file protocol, named outright: nothing in the path can pick another protocol, and
   // nothing inside the file (a playlist, a reference) can reach beyond local files.

@@ -54,8 +54,9 @@ class VideoStream {
   static constexpr std::size_t kQueuePacketsCap = 2048;
 
   // The file at `path` (already checked to be a local path), opened with only the file protocol
-  // allowed. nullptr with `reason` set when it cannot be read, holds no decodable video stream,
-  // or its picture is larger than a texture may be.
+  // allowed once it is known to be a regular file within engine::files::kVideo. nullptr with
+  // `reason` set when it is not, cannot be read, holds no decodable video stream, or its picture
+  // is larger than a texture may be.
   static std::unique_ptr<VideoStream> open(const std::string& path, std::string& reason);
   ~VideoStream();
   VideoStream(const VideoStream&) = delete;

@@ -1,7 +1,10 @@
 // Clips from files: the WAV sample formats, the Ogg Vorbis fixture, and damaged or unsuitable
 // files, which give an empty clip and one log line naming the file however often they are asked
 // for.
+#include "engine/platform/FileBytes.h"
+
 #include "AudioTestSupport.h"
+#include "NotRegularFiles.h"
 
 namespace audiotest {
 namespace {
@@ -156,7 +159,8 @@ TEST_F(ClipDecodingTest, MissingFilesAndPathsOutsideTheAssetsGiveAnEmptyClip) {
   toneClip("real.wav", 0.1);
   writeFile(folder() / "outside.wav", readFile(assets() / "sounds" / "real.wav"));
   EXPECT_FALSE(host::AudioClip::load(host::Asset("sounds/missing.wav")));
-  EXPECT_EQ(testsupport::logLinesContaining("missing.wav: no such file"), 1);
+  EXPECT_EQ(testsupport::logLinesContaining("missing.wav: cannot open: No such file or directory"),
+            1);
   EXPECT_FALSE(host::AudioClip::load(host::Asset("../outside.wav")));
   EXPECT_EQ(testsupport::logLinesContaining("stay inside the assets folder"), 1);
   EXPECT_FALSE(host::AudioClip::load(host::Asset()));
@@ -164,6 +168,15 @@ TEST_F(ClipDecodingTest, MissingFilesAndPathsOutsideTheAssetsGiveAnEmptyClip) {
   EXPECT_EQ(none.length(), 0.0f);
   EXPECT_EQ(none.channels(), 0);
   EXPECT_TRUE(none.asset().empty());
+}
+
+TEST_F(ClipDecodingTest, PipesDevicesAndOversizedFilesGiveAnEmptyClipWithoutBeingRead) {
+  for (const auto& c : testsupport::makeNotRegularFiles(assets() / "sounds", "sound", ".wav",
+                                                        engine::files::kSound.maxBytes)) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(host::AudioClip::load(host::Asset("sounds/" + c.path.filename().string())));
+    EXPECT_EQ(testsupport::logLinesContaining(c.path.filename().string() + ": " + c.reason), 1);
+  }
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <regex>
 #include <sstream>
 
+#include "engine/platform/FileBytes.h"
+
 #include "CoreTestSupport.h"
+#include "NotRegularFiles.h"
 #include "TempFolder.h"
 
 namespace coretest {
@@ -84,6 +87,45 @@ TEST_F(SceneRobustnessTest, MutatedScenesLoadOrAreRefusedCleanly) {
   // Both outcomes were reached, so the mutations neither all broke nor all missed the file.
   EXPECT_GT(loaded, 0);
   EXPECT_GT(refused, 0);
+}
+
+// A scene or template that is a pipe, a device or too large is refused at once, without waiting
+// on it or reading it to the end.
+TEST_F(SceneRobustnessTest, ScenesAndTemplatesThatAreNoRegularFilesAreRefused) {
+  testsupport::TempFolder assets("scene-files");
+  const auto scenes = testsupport::makeNotRegularFiles(assets.path() / "scenes", "scene", ".json",
+                                                       engine::files::kScene.maxBytes);
+  const auto templates = testsupport::makeNotRegularFiles(
+      assets.path() / "templates", "template", ".json", engine::files::kTemplate.maxBytes);
+  engine::EngineOptions options;
+  options.assets = assets.path();
+  options.storeFile = assets.path() / "settings.db";
+  engine::Engine engine(options);
+
+  struct Case {
+    std::string what, scene, where, reason;
+  };
+  std::vector<Case> cases;
+  for (const auto& c : scenes)
+    cases.push_back({"scene: " + c.what, c.path.stem().string(), c.path.string(), c.reason});
+  for (const auto& c : templates) {
+    const std::string name = c.path.stem().string();
+    std::ofstream(assets.path() / "scenes" / (name + ".json"))
+        << R"({"objects": [{"template": ")" << name << R"("}]})";
+    // A template that is no file is missing to the scene; one too large is refused by its own.
+    const bool large = c.what == "one byte too large";
+    cases.push_back({"template: " + c.what, name,
+                     large ? c.path.string() : (assets.path() / "scenes" / name).string(),
+                     large ? c.reason : "no template"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    EXPECT_FALSE(engine.loadScene(c.scene, &error));
+    EXPECT_EQ(error.rfind(c.where, 0), 0u) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
 }
 
 }  // namespace

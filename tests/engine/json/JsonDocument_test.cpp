@@ -9,8 +9,12 @@
 #include <fstream>
 #include <string>
 
+#include "NotRegularFiles.h"
+
 namespace engine::json {
 namespace {
+
+constexpr const engine::FileKind& kScene = engine::files::kScene;
 
 struct BadInput {
   std::string text;
@@ -217,27 +221,38 @@ class JsonLoadFile : public ::testing::Test {
 };
 
 TEST_F(JsonLoadFile, ReadsAndReportsFaults) {
-  Document good = loadFile(write("good.json", "{\"settings\": {\"physicsStep\": 0.02}}"));
+  Document good = loadFile(write("good.json", "{\"settings\": {\"physicsStep\": 0.02}}"), kScene);
   ASSERT_TRUE(good.ok()) << good.error().reason;
   EXPECT_EQ(good.root().find("settings")->find("physicsStep")->asNumber(), 0.02);
 
-  Document bad = loadFile(write("bad.json", "{\n  \"a\": 1,\n  \"a\": 2\n}"));
+  Document bad = loadFile(write("bad.json", "{\n  \"a\": 1,\n  \"a\": 2\n}"), kScene);
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error().position, (Position{3, 3}));
 
   // A file of NUL bytes is damaged, not a crash.
-  EXPECT_FALSE(loadFile(write("zeros.json", std::string(64, '\0'))).ok());
+  EXPECT_FALSE(loadFile(write("zeros.json", std::string(64, '\0')), kScene).ok());
+}
+
+TEST_F(JsonLoadFile, RefusesPipesDevicesAndOversizedFilesWithoutReadingThem) {
+  for (const auto& c : testsupport::makeNotRegularFiles(folder_, "scene", ".json",
+                                                        engine::files::kScene.maxBytes)) {
+    SCOPED_TRACE(c.what);
+    const Document document = loadFile(c.path, kScene);
+    ASSERT_FALSE(document.ok());
+    EXPECT_EQ(document.error().position.line, 0);
+    EXPECT_NE(document.error().reason.find(c.reason), std::string::npos) << document.error().reason;
+  }
 }
 
 TEST_F(JsonLoadFile, UnreadableFilesGiveTheSystemReason) {
-  Document missing = loadFile(folder_ / "missing.json");
+  Document missing = loadFile(folder_ / "missing.json", kScene);
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().position.line, 0);
   EXPECT_EQ(missing.error().reason, "cannot open: No such file or directory");
 
-  Document folder = loadFile(folder_);
+  Document folder = loadFile(folder_, kScene);
   ASSERT_FALSE(folder.ok());
-  EXPECT_EQ(folder.error().reason.rfind("cannot ", 0), 0u) << folder.error().reason;
+  EXPECT_EQ(folder.error().reason, "not a regular file (a folder)");
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <fstream>
 
+#include "engine/platform/FileBytes.h"
+
+#include "NotRegularFiles.h"
 #include "PhysicsTestSupport.h"
 
 namespace phystest {
@@ -19,6 +22,7 @@ class ObjMeshTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
+  const std::filesystem::path& folder() const { return folder_; }
   std::filesystem::path write(const std::string& text) {
     const auto path = folder_ / ("mesh" + std::to_string(++files_) + ".obj");
     std::ofstream(path, std::ios::binary) << text;
@@ -95,6 +99,18 @@ TEST_F(ObjMeshTest, RefusesABadFileWithItsPathLineAndReason) {
   const auto missing = std::filesystem::temp_directory_path() / "tarnquil-no-such-mesh.obj";
   ASSERT_FALSE(engine::loadObjMesh(missing, mesh, error));
   EXPECT_NE(error.find(missing.string()), std::string::npos) << error;
+}
+
+TEST_F(ObjMeshTest, PipesDevicesAndOversizedFilesAreRefusedWithoutBeingRead) {
+  for (const auto& c :
+       testsupport::makeNotRegularFiles(folder(), "mesh", ".obj", engine::files::kModel.maxBytes)) {
+    SCOPED_TRACE(c.what);
+    engine::TriangleMesh mesh;
+    std::string error;
+    ASSERT_FALSE(engine::loadObjMesh(c.path, mesh, error));
+    EXPECT_EQ(error.rfind(c.path.string() + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
 }
 
 }  // namespace

@@ -132,8 +132,8 @@ TEST_F(FileRequestsTest, PathsThatLeaveTheFolderOrNameNoFileFailWithOneLogLine) 
       // The text after "missing/.." names the link again, which leads out.
       {"missing/../link-out", "outside the streaming folder"},
       {"missing.txt", "not in the streaming folder"},
-      {"sub", "is not a file"},
-      {"pipe", "is not a file"},  // refused without blocking on it
+      {"sub", "cannot be read: not a regular file (a folder)"},
+      {"pipe", "cannot be read: not a regular file (a named pipe)"},  // without blocking on it
       {"", "names no file"},
       {std::string("hello.bin\0.txt", 14), "NUL"},
       {"a\n[error] b", "not in the streaming folder"},
@@ -175,7 +175,9 @@ TEST_F(FileRequestsTest, AFileOverTheLimitFailsWithoutBeingRead) {
   frames(1);
   EXPECT_FALSE(big->succeeded());
   EXPECT_TRUE(big->bytes().empty());
-  EXPECT_NE(big->error().find("larger than 64 MB"), std::string::npos) << big->error();
+  EXPECT_NE(big->error().find("67108865 bytes, more than the 64 MB a streaming file may be"),
+            std::string::npos)
+      << big->error();
   EXPECT_TRUE(limit->succeeded()) << limit->error();
   EXPECT_EQ(limit->bytes().size(), host::files::kMaxRequestBytes);
 }

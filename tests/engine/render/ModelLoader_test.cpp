@@ -13,8 +13,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/physics/ObjMesh.h"
+#include "engine/platform/FileBytes.h"
 
 #include "LogLines.h"
+#include "NotRegularFiles.h"
 #include "TempFolder.h"
 
 namespace {
@@ -416,6 +418,51 @@ TEST_F(ModelLoaderTest, GltfWithoutScenesOrMaterialsOrPicturesStillLoads) {
   EXPECT_EQ(testsupport::logLinesContaining("image 0"), before + 1);
   EXPECT_EQ(testsupport::logLinesContaining("image 1"), pastBefore + 1);
   expectOutwardWinding(model);
+}
+
+// ---- Files that are no regular files
+
+TEST_F(ModelLoaderTest, PipesDevicesAndOversizedFilesAreRefusedWithoutBeingRead) {
+  const std::size_t limit = engine::files::kModel.maxBytes;
+  std::vector<testsupport::NotRegularFile> cases;
+  for (const char* extension : {".obj", ".gltf", ".glb"})
+    for (auto& c : testsupport::makeNotRegularFiles(folder_.path(), "model", extension, limit))
+      cases.push_back(c);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.filename().string());
+    engine::ModelData model;
+    std::string error;
+    EXPECT_FALSE(engine::loadModel(c.path, model, error));
+    EXPECT_EQ(error.rfind(c.path.string() + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
+TEST_F(ModelLoaderTest, FilesAModelNamesThatAreNoRegularFilesAreRefusedToo) {
+  const auto named = testsupport::makeNotRegularFiles(folder_.path(), "part", ".bin",
+                                                      engine::files::kModel.maxBytes);
+  for (const auto& c : named) {
+    SCOPED_TRACE(c.what);
+    // A glTF buffer: the model fails, naming the file and why.
+    json gltf = quadGltf();
+    gltf["buffers"][0]["uri"] = c.path.filename().string();
+    engine::ModelData model;
+    std::string error;
+    EXPECT_FALSE(engine::loadModel(write("named.gltf", gltf.dump()), model, error));
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+
+    // An OBJ's material library and picture: the model loads without them, with a warning.
+    const std::string name = c.path.filename().string();
+    write("paint.mtl", "newmtl paint\nKd 1 0 0\nmap_Kd " + name + "\n");
+    for (const std::string& library : {name, std::string("paint.mtl")}) {
+      const int before = testsupport::logLinesContaining(name + ": " + c.reason);
+      const auto obj = write("named.obj", "mtllib " + library +
+                                              "\nv 0 0 0\nv 1 0 0\nv 1 0 1\nusemtl paint\n"
+                                              "f 1 2 3\n");
+      ASSERT_TRUE(engine::loadModel(obj, model, error)) << error;
+      EXPECT_EQ(testsupport::logLinesContaining(name + ": " + c.reason), before + 1);
+    }
+  }
 }
 
 TEST_F(ModelLoaderTest, DamagedGltfFailsCleanly) {

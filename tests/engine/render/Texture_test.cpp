@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/FileBytes.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/Image.h"
 #include "engine/render/TextureData.h"
 
 #include "LogLines.h"
+#include "NotRegularFiles.h"
 #include "TempFolder.h"
 
 namespace {
@@ -354,6 +356,15 @@ TEST_F(TextureLoadTest, AFailingPathLogsOnce) {
   }
   EXPECT_EQ(testsupport::logLinesContaining("not a picture"), 1);
   EXPECT_FALSE(host::textures::load(host::Asset()));
+}
+
+TEST_F(TextureLoadTest, PipesDevicesAndOversizedPicturesAreRefusedWithoutBeingRead) {
+  for (const auto& c : testsupport::makeNotRegularFiles(assets_.path() / "pictures", "picture",
+                                                        ".png", engine::files::kPicture.maxBytes)) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(host::textures::load(host::Asset("pictures/" + c.path.filename().string())));
+    EXPECT_EQ(testsupport::logLinesContaining(c.path.filename().string() + ": " + c.reason), 1);
+  }
 }
 
 TEST_F(TextureLoadTest, WithoutAnEngineReadsTheDefaultAssetsFolder) {

@@ -16,9 +16,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/audio/AudioWorld.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/FileBytes.h"
 #include "engine/platform/Log.h"
 #include "engine/render/TextureData.h"
 #include "engine/ui/UiWorld.h"
@@ -31,6 +33,7 @@
 #include "host/Widgets.h"
 
 #include "LogLines.h"
+#include "NotRegularFiles.h"
 #include "TempFolder.h"
 #include "TestClips.h"
 #include "WaveMix.h"
@@ -212,10 +215,11 @@ TEST_F(VideoTest, FilesThatCannotBeOpenedReadAsPausedAtOnceWithOneLogLine) {
   const std::filesystem::path empty = folder() / "empty.mkv";
   std::ofstream(empty).flush();
 
-  const struct {
+  struct Case {
     std::string url;
-    const char* why;  // a part of the log line
-  } cases[] = {
+    std::string why;  // a part of the log line
+  };
+  std::vector<Case> cases = {
       {(folder() / "missing.mp4").string(), "No such file"},
       {cut.string(), ""},
       {sound.string(), "no video stream"},
@@ -224,6 +228,11 @@ TEST_F(VideoTest, FilesThatCannotBeOpenedReadAsPausedAtOnceWithOneLogLine) {
       {folder().string(), "cannot"},
       {"", "no location"},
   };
+  // FFmpeg would wait on a pipe and read a device to no end: these are refused before it opens
+  // them.
+  for (const auto& c :
+       testsupport::makeNotRegularFiles(folder(), "video", ".mp4", engine::files::kVideo.maxBytes))
+    cases.push_back({c.path.string(), c.reason});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
     engine::Log::instance().clear();
