@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "engine/core/ObjectTable.h"
 #include "engine/core/Slots.h"
 #include "engine/physics/ObjMesh.h"
+#include "engine/platform/FileBytes.h"
 #include "host/Log.h"
 #include "host/Physics.h"
 
@@ -348,25 +348,29 @@ struct NavigationWorld::Impl {
   }
 
   // The cache file: our own header (magic, version, size, hash of the bytes) and Detour's bytes.
-  // Detour trusts its input; the hash makes sure a damaged file never reaches it.
+  // Detour trusts its input; the hash makes sure a damaged file never reaches it. Read and
+  // written whole through the engine's file functions, so that a pipe or device planted in the
+  // cache folder cannot stall the load and a crash mid-write leaves no half file.
+  static constexpr std::size_t kCacheHeaderBytes = 4 + sizeof(std::uint32_t) * 2 + sizeof(std::uint64_t);
+
   unsigned char* loadCache(const std::filesystem::path& file, int& size) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return nullptr;
-    char magic[4];
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!readFileBytes(file, files::kNavigationCache, bytes, error)) return nullptr;
+    if (bytes.size() <= kCacheHeaderBytes || std::memcmp(bytes.data(), kCacheMagic, 4) != 0)
+      return nullptr;
     std::uint32_t version = 0, length = 0;
     std::uint64_t hash = 0;
-    if (!in.read(magic, 4) || std::memcmp(magic, kCacheMagic, 4) != 0 ||
-        !in.read(reinterpret_cast<char*>(&version), sizeof version) || version != kCacheVersion ||
-        !in.read(reinterpret_cast<char*>(&length), sizeof length) || length == 0 ||
-        length > (64u << 20) || !in.read(reinterpret_cast<char*>(&hash), sizeof hash))
+    std::memcpy(&version, bytes.data() + 4, sizeof version);
+    std::memcpy(&length, bytes.data() + 8, sizeof length);
+    std::memcpy(&hash, bytes.data() + 12, sizeof hash);
+    const std::uint8_t* body = bytes.data() + kCacheHeaderBytes;
+    if (version != kCacheVersion || length != bytes.size() - kCacheHeaderBytes ||
+        fnv(body, length) != hash)
       return nullptr;
     auto* data = static_cast<unsigned char*>(dtAlloc(length, DT_ALLOC_PERM));
     if (!data) return nullptr;
-    if (!in.read(reinterpret_cast<char*>(data), length) || in.peek() != EOF ||
-        fnv(data, length) != hash) {
-      dtFree(data);
-      return nullptr;
-    }
+    std::memcpy(data, body, length);
     size = static_cast<int>(length);
     // A file in use is the newest: the folder's bound removes the longest unused first.
     std::error_code ec;
@@ -375,27 +379,17 @@ struct NavigationWorld::Impl {
   }
 
   void saveCache(const std::filesystem::path& file, const unsigned char* data, int size) {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    const std::filesystem::path partial = file.string() + ".partial";
-    {
-      std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-      const std::uint32_t version = kCacheVersion, length = static_cast<std::uint32_t>(size);
-      const std::uint64_t hash = fnv(data, static_cast<std::size_t>(size));
-      out.write(kCacheMagic, 4);
-      out.write(reinterpret_cast<const char*>(&version), sizeof version);
-      out.write(reinterpret_cast<const char*>(&length), sizeof length);
-      out.write(reinterpret_cast<const char*>(&hash), sizeof hash);
-      out.write(reinterpret_cast<const char*>(data), size);
-      if (!out) {
-        host::log::warning("navigation mesh: cannot write the cache file " + partial.string());
-        std::filesystem::remove(partial, ec);
-        return;
-      }
-    }
-    std::filesystem::rename(partial, file, ec);  // a reader never sees half a file
-    if (ec) {
-      host::log::warning("navigation mesh: cannot write the cache file " + file.string());
+    const std::uint32_t version = kCacheVersion, length = static_cast<std::uint32_t>(size);
+    const std::uint64_t hash = fnv(data, static_cast<std::size_t>(size));
+    std::vector<std::uint8_t> bytes(kCacheHeaderBytes + length);
+    std::memcpy(bytes.data(), kCacheMagic, 4);
+    std::memcpy(bytes.data() + 4, &version, sizeof version);
+    std::memcpy(bytes.data() + 8, &length, sizeof length);
+    std::memcpy(bytes.data() + 12, &hash, sizeof hash);
+    std::memcpy(bytes.data() + kCacheHeaderBytes, data, length);
+    std::string error;
+    if (!writeFileBytes(file, bytes, error)) {
+      host::log::warning("navigation mesh: cannot write the cache file: " + error);
       return;
     }
     pruneCache();

@@ -36,6 +36,9 @@ inline constexpr FileKind kModel{"a model", 64 * kMB};
 inline constexpr FileKind kSound{"a sound", 64 * kMB};
 inline constexpr FileKind kVideo{"a video", 4096 * kMB};
 inline constexpr FileKind kStreaming{"a streaming file", host::files::kMaxRequestBytes};
+inline constexpr FileKind kFont{"a font", 64 * kMB};
+// A built navigation mesh with its header: Detour's data for a level stays far below this.
+inline constexpr FileKind kNavigationCache{"a navigation mesh cache", 64 * kMB + 64};
 }  // namespace files
 
 // One file opened for reading; the descriptor closes with it.

@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <string_view>
 #include <system_error>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/FileBytes.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/TextureData.h"
 #include "host/Log.h"
@@ -26,7 +26,6 @@ struct Font::Info {
 
 namespace {
 
-constexpr std::uintmax_t kMaxFontBytes = std::uintmax_t{64} << 20;
 constexpr const char* kSystemFontFolder = "/usr/share/fonts/truetype/dejavu";
 
 // --- The shared atlas ---------------------------------------------------------------------
@@ -245,27 +244,6 @@ std::string checkFont(const std::vector<unsigned char>& b) {
   return {};
 }
 
-bool readBytes(const std::filesystem::path& file, std::vector<unsigned char>& bytes,
-               std::string& error) {
-  std::error_code code;
-  const std::uintmax_t size = std::filesystem::file_size(file, code);
-  if (code) {
-    error = std::filesystem::exists(file, code) ? "cannot read it" : "no such file";
-    return false;
-  }
-  if (size > kMaxFontBytes) {
-    error = "larger than 64 MiB";
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  bytes.resize(std::size_t(size));
-  if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) {
-    error = "cannot read it";
-    return false;
-  }
-  return true;
-}
-
 std::uint32_t nextFontId() {
   static std::uint32_t next = 0;
   return ++next;
@@ -288,7 +266,7 @@ std::filesystem::path findFontFile(const char* name) {
 
 Font::Font(const std::filesystem::path& file) : file_(file), id_(nextFontId()) {
   std::string error;
-  if (readBytes(file, bytes_, error)) error = checkFont(bytes_);
+  if (readFileBytes(file, files::kFont, bytes_, error)) error = checkFont(bytes_);
   auto info = std::make_unique<Info>();
   if (error.empty() && !stbtt_InitFont(&info->font, bytes_.data(), 0))
     error = "stb_truetype cannot read it";

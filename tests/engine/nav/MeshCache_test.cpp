@@ -1,11 +1,13 @@
 // The mesh cache on disk. The first load of a level builds its mesh and keeps it; the next run
 // of the game (a new engine on the same cache folder) takes it from there and its agents walk
 // exactly as before. A cache file that is damaged, or that the mesh library no longer accepts,
-// is built again and rewritten; a cache folder that cannot be written costs only the saving.
+// (or not a file at all) is built again and rewritten; a cache folder that cannot be written costs only the saving.
 // Changing the geometry (and calling rebuild) gives a new mesh, not the old one. A file is named
 // after the level's content, so loading the level again reuses it however the engine happened to
 // lay out its objects, and the folder keeps a bounded number of files, the longest unused going
 // first.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -98,6 +100,15 @@ TEST_F(MeshCacheTest, ADamagedCacheFileIsBuiltAgainAndRewritten) {
     ASSERT_TRUE(load("wall"));
     EXPECT_TRUE(navigation().meshFromCache());
   }
+
+  // A named pipe in the file's place is passed over at once, not waited on, and replaced.
+  std::filesystem::remove(files[0]);
+  ASSERT_EQ(::mkfifo(files[0].c_str(), 0600), 0);
+  startEngine();
+  walkTheWallLevel();
+  EXPECT_FALSE(navigation().meshFromCache());
+  EXPECT_TRUE(std::filesystem::is_regular_file(files[0]));
+  EXPECT_EQ(readFile(files[0]), good);
 }
 
 // A cache file whose own checks pass but whose mesh data the library refuses, the way a file

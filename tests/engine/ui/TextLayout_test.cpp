@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/FileBytes.h"
 #include "engine/platform/Log.h"
 #include "engine/render/TextureData.h"
 #include "engine/ui/Font.h"
 
 #include "LogLines.h"
+#include "NotRegularFiles.h"
 #include "TempFolder.h"
 
 namespace {
@@ -338,7 +340,7 @@ TEST_F(TextLayoutTest, FontFilesThatAreNotFonts) {
     std::filesystem::path file;
     const char* reason;
   } cases[] = {
-      {folder.path() / "none.ttf", "no such file"},
+      {folder.path() / "none.ttf", "No such file"},
       {write("empty.ttf", ""), "too short"},
       {write("text.ttf", "<html>not found</html>"), "not a TrueType font"},
       {write("half.ttf", dejaVu.substr(0, dejaVu.size() / 2)), "runs past the end"},
@@ -354,6 +356,14 @@ TEST_F(TextLayoutTest, FontFilesThatAreNotFonts) {
     EXPECT_EQ(font.glyphIndex('A'), 0);
     EXPECT_EQ(font.metrics(24).lineHeight(), 0.0f);
     EXPECT_TRUE(font.glyph(font.glyphIndex('A'), 24).empty());
+  }
+  // Nor a pipe (which must not keep the game waiting), a device or a file beyond any font.
+  for (const auto& bad : testsupport::makeNotRegularFiles(folder.path(), "bad", ".ttf",
+                                                          engine::files::kFont.maxBytes)) {
+    SCOPED_TRACE(bad.what);
+    engine::Log::instance().clear();
+    EXPECT_FALSE(Font(bad.path).ok());
+    EXPECT_EQ(testsupport::logLinesContaining(bad.reason), 1);
   }
 
   // The same bytes unharmed read fine, glyphs outside the font stand for the missing one.
