@@ -72,6 +72,26 @@ engine::Image readScreenshot(const std::filesystem::path& path) {
   return image;
 }
 
+Outcome runOnOwnDisplay(int serverNumber, int width, int height, const std::string& script,
+                        const std::vector<std::string>& args,
+                        const std::vector<std::string>& environment) {
+  const std::string preamble =
+      "set -e\n"
+      "wait_for() { n=0; while [ ! -e \"$1\" ] && [ $n -lt 300 ]; do sleep 0.1; n=$((n + 1)); "
+      "done; }\n";
+  std::vector<std::string> all = {
+      "-a",
+      "-n",
+      std::to_string(serverNumber),
+      "-s",
+      "-screen 0 " + std::to_string(width) + "x" + std::to_string(height) + "x24 -nolisten tcp",
+      "sh",
+      "-c",
+      preamble + script};
+  all.insert(all.end(), args.begin(), args.end());
+  return runProgram("xvfb-run", all, environment);
+}
+
 std::vector<std::string> scratchHome(const Scratch& scratch) {
   return {"XDG_DATA_HOME=" + (scratch / "data").string(),
           "XDG_CACHE_HOME=" + (scratch / "cache").string()};

@@ -64,6 +64,14 @@ inline Outcome runBinary(const std::vector<std::string>& args,
   return runProgram(TARNQUIL_SIM_PATH, args, environment);
 }
 
+// Runs the shell script `script` on an X display of its own (xvfb-run, first trying server
+// `serverNumber`, a screen of `width` × `height`), so that no other window on a shared display
+// can take its pointer or its keys. `args` are the script's $0, $1, …; the script may call
+// `wait_for FILE`, which waits up to 30 s for FILE to exist.
+Outcome runOnOwnDisplay(int serverNumber, int width, int height, const std::string& script,
+                        const std::vector<std::string>& args,
+                        const std::vector<std::string>& environment);
+
 // The environment that gives the game a scratch data folder for its log and store
 // (scratch/data/tarnquil/) and a scratch cache folder.
 std::vector<std::string> scratchHome(const Scratch& scratch);

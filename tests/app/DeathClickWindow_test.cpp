@@ -51,8 +51,6 @@ TEST(DeathClickWindow, AClickAtDeathPressesNoButton) {
   }
   const std::string leave = std::to_string(kLeaveX) + " " + std::to_string(kLeaveY);
   const std::string script = R"(
-    set -e
-    wait_for() { n=0; while [ ! -e "$1" ] && [ $n -lt 300 ]; do sleep 0.1; n=$((n + 1)); done; }
     "$0" --assets "$1" --scene death --windowed )" +
                              std::to_string(kWidth) + "x" + std::to_string(kHeight) +
                              R"( --seconds 9 \
@@ -69,13 +67,10 @@ TEST(DeathClickWindow, AClickAtDeathPressesNoButton) {
                              R"( sleep 0.3 click 1
     wait $game
   )";
-  const apptest::Outcome run = apptest::runProgram(
-      "xvfb-run",
-      {"-a", "-n", "173", "-s",
-       "-screen 0 " + std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) +
-           "x24 -nolisten tcp",
-       "sh", "-c", script, TARNQUIL_GAME_PATH, assets.string(), scratch.path().string()},
-      apptest::scratchHome(scratch));
+  const apptest::Outcome run =
+      apptest::runOnOwnDisplay(173, kScreenWidth, kScreenHeight, script,
+                               {TARNQUIL_GAME_PATH, assets.string(), scratch.path().string()},
+                               apptest::scratchHome(scratch));
   ASSERT_EQ(run.status, 0) << run.out << run.err;
 
   EXPECT_FALSE(deathScreen(apptest::readScreenshot(scratch / "alive.png")));

@@ -1,6 +1,7 @@
-// The first level in the game's own window under X: a screenshot a few seconds in shows the
-// floor and the level around it, the HUD and the crosshair; then W is held down through
-// xdotool, as a player would, and a later screenshot shows that the view has moved.
+// The first level in the game's own window, on an X display of the test's own: a screenshot a
+// few seconds in shows the floor and the level around it, the HUD and the crosshair; then W is
+// held down through xdotool, as a player would, and a later screenshot shows that the view has
+// moved.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,18 +13,19 @@
 #include <thread>
 #include <vector>
 
-#include "AppTestSupport.h"
-#include "Screenshot.h"
 #include <glm/glm.hpp>
 
 #include "engine/render/Image.h"
 
+#include "AppTestSupport.h"
+#include "Screenshot.h"
+
 namespace {
 
-using apptest::Outcome;
-using apptest::Scratch;
 using apptest::count;
+using apptest::Outcome;
 using apptest::pixel;
+using apptest::Scratch;
 
 constexpr int kWidth = 640, kHeight = 360;
 
@@ -31,27 +33,26 @@ bool bright(glm::ivec3 p) { return std::max({p.r, p.g, p.b}) > 200; }
 bool dark(glm::ivec3 p) { return std::max({p.r, p.g, p.b}) < 60; }
 
 TEST(FirstLevelWindow, ShowsTheLevelAndWalksWhenWIsHeld) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (scripts/test provides one)";
   const Scratch scratch;
   const auto early = scratch / "early.png";
   const auto late = scratch / "late.png";
-  apptest::Started play(
-      TARNQUIL_GAME_PATH,
-      {"--windowed", std::to_string(kWidth) + "x" + std::to_string(kHeight), "--seconds", "10",
-       "--screenshot-at", "3:" + early.string(), "--screenshot", late.string()},
-      apptest::scratchHome(scratch));
   // Once the first picture is taken (3 s into the run, however long the start took): focus the
-  // game's window, found by its process so that other windows on the display do not matter, and
-  // walk forward for a moment.
-  for (int waited = 0; waited < 300 && !std::filesystem::exists(early); ++waited)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const Outcome keys = apptest::runProgram(
-      "xdotool", {"search", "--sync", "--all", "--onlyvisible", "--pid", std::to_string(play.pid()),
-                  "--name", "^Tarnquil$", "windowfocus", "--sync", "keydown", "w", "sleep", "0.8",
-                  "keyup", "w"});
-  const Outcome game = play.wait();
-  ASSERT_EQ(keys.status, 0) << keys.err;
-  ASSERT_EQ(game.status, 0) << game.err;
+  // game's window and walk forward for a moment. The display is the test's own: a window that
+  // another test opens on a shared one would take the keyboard.
+  const std::string script = R"(
+    "$0" --windowed )" + std::to_string(kWidth) +
+                             "x" + std::to_string(kHeight) +
+                             R"( --seconds 10 --screenshot-at "3:$1" --screenshot "$2" &
+    game=$!
+    wait_for "$1"
+    xdotool search --sync --pid $game --name '^Tarnquil$' windowfocus --sync \
+      keydown w sleep 0.8 keyup w
+    wait $game
+  )";
+  const Outcome game = apptest::runOnOwnDisplay(183, 1280, 720, script,
+                                                {TARNQUIL_GAME_PATH, early.string(), late.string()},
+                                                apptest::scratchHome(scratch));
+  ASSERT_EQ(game.status, 0) << game.out << game.err;
   EXPECT_EQ(game.err.find("[error]"), std::string::npos) << game.err;
 
   const engine::Image first = apptest::readScreenshot(early);
@@ -71,7 +72,10 @@ TEST(FirstLevelWindow, ShowsTheLevelAndWalksWhenWIsHeld) {
   const int health = count(first, 33, 9, 70, 20, bright);
   const int money = count(first, 33, 29, 70, 20, bright);
   const int kills = count(first, 50, 49, 50, 17, bright);
-  EXPECT_GT(count(first, 8, 8, 100, 60, [](glm::ivec3 p) { return std::max({p.r, p.g, p.b}) < 120; }),
+  EXPECT_GT(count(first, 8, 8, 100, 60,
+                  [](glm::ivec3 p) {
+                    return std::max({p.r, p.g, p.b}) < 120;
+                  }),
             100 * 60 / 2);
   EXPECT_GT(money, 10);
   EXPECT_GT(kills, 10);
