@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -75,10 +76,31 @@ struct FieldType {
   const std::vector<struct StructMember>* members = nullptr;
 };
 
+// The values a number member allows, checked where a file sets it: from `min` to `max`, each
+// item of a vector alike; `min` itself is refused when `aboveMin`. `words` follow the member's
+// name in the refusal: "physicsStep" + " is between 0.001 and 1 seconds".
+struct Range {
+  float min;
+  float max;
+  bool aboveMin;
+  const char* words;
+
+  static constexpr Range between(float min, float max, const char* words) {
+    return {min, max, false, words};
+  }
+  static constexpr Range above(float min, float max, const char* words) {
+    return {min, max, true, words};
+  }
+  constexpr bool allows(float value) const {
+    return (aboveMin ? value > min : value >= min) && value <= max;
+  }
+};
+
 struct StructMember {
   std::string name;
   const FieldType* type;
   std::function<void*(void* structValue)> address;  // the member inside a struct value
+  std::optional<Range> range;                       // none: every value of its type
 };
 
 // Names for an enumeration used as a field, e.g.
@@ -138,16 +160,28 @@ requires(std::is_enum_v<E>&& requires { EnumNames<E>::entries; }) struct FieldTy
 
 // The members of a plain struct used as a field, declared like a component's fields:
 //   struct Tuning { float speed = 1; static void fields(host::StructFields<Tuning>& f) {
-//     f("speed", &Tuning::speed); } };
+//     f("speed", &Tuning::speed, host::Range::above(0, 10, "is more than 0 and at most 10")); } };
+// A member given a range is refused, when a file sets it outside, with its name and the range's
+// words at the value.
 template <class S>
 class StructFields {
  public:
   explicit StructFields(std::vector<StructMember>& members) : members_(members) {}
   template <class M>
   StructFields& operator()(std::string_view name, M S::*member) {
-    members_.push_back(
-        StructMember{std::string(name), &fieldTypeOf<M>(),
-                     [member](void* v) -> void* { return &(static_cast<S*>(v)->*member); }});
+    members_.push_back(StructMember{
+        std::string(name), &fieldTypeOf<M>(),
+        [member](void* v) -> void* { return &(static_cast<S*>(v)->*member); }, std::nullopt});
+    return *this;
+  }
+  // The same for a number or a vector member that allows only the values in `range`.
+  template <class M>
+  StructFields& operator()(std::string_view name, M S::*member, Range range) {
+    static_assert(std::is_same_v<M, float> || std::is_same_v<M, glm::vec2> ||
+                      std::is_same_v<M, glm::vec3> || std::is_same_v<M, glm::vec4>,
+                  "a range limits a float or a vector of floats");
+    (*this)(name, member);
+    members_.back().range = range;
     return *this;
   }
 

@@ -117,6 +117,7 @@ TEST_F(GameStateTest, ResetRestoresEveryInitialValue) {
   game::FixedTouchField::TouchDist = {3, -4};
   // Every value differs from its initial one (so the reset below is seen for each).
   const std::map<std::string, json> dirty = registeredState();
+  ASSERT_EQ(dirty.size(), initialState().size()) << "a variable this test does not change";
   for (const auto& [name, value] : initialState()) {
     SCOPED_TRACE(name);
     EXPECT_NE(dirty.at(name), value);

@@ -24,6 +24,11 @@
 #include "engine/core/Random.h"
 #include "engine/core/Routines.h"
 
+namespace host {
+template <class S>
+class StructFields;
+}
+
 namespace engine {
 
 class SettingsStore;
@@ -44,6 +49,9 @@ struct SceneSettings {
   glm::vec4 ambientColor{0.42f, 0.44f, 0.50f, 1.0f};
   glm::vec4 skyColor{0.62f, 0.78f, 0.92f, 1.0f};
   float fogStart = 0.4f;
+
+  // A scene's "settings" block, with the values each setting allows (SceneLoader.cpp).
+  static void fields(host::StructFields<SceneSettings>& f);
 };
 
 struct Clock {

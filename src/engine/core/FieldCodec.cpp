@@ -1,5 +1,6 @@
 #include "engine/core/FieldCodec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -84,6 +85,16 @@ float readFloat(const json::Value& value, const host::FieldType& type, Reference
   const double number = value.asNumber();
   if (!fitsFloat(number)) r.fail(value.position(), floatOverflow("the number", number));
   return static_cast<float>(number);
+}
+
+// Whether a float or every item of a vector is inside the range.
+bool inRange(const host::Range& range, const host::FieldType& type, const void* value) {
+  const int items = type.kind == ValueKind::Vec2   ? 2
+                    : type.kind == ValueKind::Vec3 ? 3
+                    : type.kind == ValueKind::Vec4 ? 4
+                                                   : 1;
+  const float* item = static_cast<const float*>(value);
+  return std::all_of(item, item + items, [&](float v) { return range.allows(v); });
 }
 
 template <int N>
@@ -305,7 +316,10 @@ void readValue(const host::FieldType& type, void* address, const json::Value& va
         }
         if (!member)
           r.fail(m.keyPosition, "unknown key " + json::quote(m.key) + " (expected " + names + ")");
-        readValue(*member->type, member->address(address), m.value, r);
+        void* field = member->address(address);
+        readValue(*member->type, field, m.value, r);
+        if (member->range && !inRange(*member->range, *member->type, field))
+          r.fail(m.value.position(), member->name + " " + member->range->words);
       }
       return;
     }

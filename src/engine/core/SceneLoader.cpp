@@ -242,6 +242,23 @@ host::Template Templates::load(std::string_view name) {
   }
 }
 
+// Every setting a scene may write, in the order a refusal lists them, with the values it
+// allows: a number from a file always fits a float, so each is finite; the ranges keep the
+// physics step, the navigation build and the look sane.
+void SceneSettings::fields(host::StructFields<SceneSettings>& f) {
+  using host::Range;
+  using S = SceneSettings;
+  f("physicsStep", &S::physicsStep, Range::between(0.001f, 1, "is between 0.001 and 1 seconds"));
+  f("gravity", &S::gravity);
+  f("agentRadius", &S::agentRadius, Range::above(0, 100, "is more than 0 and at most 100 m"));
+  f("agentHeight", &S::agentHeight, Range::above(0, 100, "is more than 0 and at most 100 m"));
+  f("agentClimb", &S::agentClimb, Range::between(0, 100, "is between 0 and 100 m"));
+  f("agentSlope", &S::agentSlope, Range::above(0, 89, "is more than 0 and at most 89 degrees"));
+  f("ambientColor", &S::ambientColor, Range::between(0, 1, "channels are between 0 and 1"));
+  f("skyColor", &S::skyColor, Range::between(0, 1, "channels are between 0 and 1"));
+  f("fogStart", &S::fogStart, Range::between(0, 1, "is a share of the far distance, 0 to 1"));
+}
+
 bool SceneLoader::loadScene(std::string_view name, std::string& error) {
   const std::filesystem::path path =
       engine_.assetsFolder() / "scenes" / (std::string(name) + ".json");
@@ -259,44 +276,8 @@ bool SceneLoader::loadScene(std::string_view name, std::string& error) {
       if (m.key != "settings" && m.key != "objects")
         build.fail(m.keyPosition,
                    "unknown scene key " + json::quote(m.key) + " (expected settings or objects)");
-    if (const json::Value* s = root.find("settings")) {
-      if (!s->isObject()) build.fail(s->position(), "\"settings\" is an object");
-      for (const json::Member& m : s->members()) {
-        if (m.key == "physicsStep") {
-          settings.physicsStep = readAs<float>(m.value, build);
-          if (!(settings.physicsStep >= 0.001f && settings.physicsStep <= 1.0f))
-            build.fail(m.value.position(), "physicsStep is between 0.001 and 1 seconds");
-        } else if (m.key == "gravity") {
-          settings.gravity = readAs<glm::vec3>(m.value, build);
-        } else if (float* agent = m.key == "agentRadius"   ? &settings.agentRadius
-                                  : m.key == "agentHeight" ? &settings.agentHeight
-                                  : m.key == "agentClimb"  ? &settings.agentClimb
-                                  : m.key == "agentSlope"  ? &settings.agentSlope
-                                                           : nullptr) {
-          *agent = readAs<float>(m.value, build);
-          const bool slope = agent == &settings.agentSlope;
-          if (!(*agent >= 0.0f && *agent <= (slope ? 89.0f : 100.0f)) ||
-              (*agent == 0.0f && agent != &settings.agentClimb))
-            build.fail(m.value.position(), m.key + (slope ? " is between 0 and 89 degrees"
-                                                          : " is more than 0 and at most 100 m"));
-        } else if (m.key == "ambientColor" || m.key == "skyColor") {
-          const glm::vec4 color = readAs<glm::vec4>(m.value, build);
-          for (int i = 0; i < 4; ++i)
-            if (!(color[i] >= 0.0f && color[i] <= 1.0f))
-              build.fail(m.value.position(), m.key + " channels are between 0 and 1");
-          (m.key == "skyColor" ? settings.skyColor : settings.ambientColor) = color;
-        } else if (m.key == "fogStart") {
-          settings.fogStart = readAs<float>(m.value, build);
-          if (!(settings.fogStart >= 0.0f && settings.fogStart <= 1.0f))
-            build.fail(m.value.position(), "fogStart is a share of the far distance, 0 to 1");
-        } else {
-          build.fail(m.keyPosition, "unknown setting " + json::quote(m.key) +
-                                        " (expected physicsStep, gravity, agentRadius, "
-                                        "agentHeight, agentClimb, agentSlope, ambientColor, "
-                                        "skyColor or fogStart)");
-        }
-      }
-    }
+    if (const json::Value* s = root.find("settings"))
+      readValue(host::fieldTypeOf<SceneSettings>(), &settings, *s, build);
     const json::Value* objects = root.find("objects");
     if (objects && !objects->isArray()) build.fail(objects->position(), "\"objects\" is an array");
     std::vector<host::Object> roots;

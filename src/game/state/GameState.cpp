@@ -1,5 +1,9 @@
 #include "game/state/GameState.h"
 
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+
 #include "game/creatures/Enemy.h"
 #include "game/menus/Crosshair.h"
 #include "game/menus/Mlista.h"
@@ -14,115 +18,113 @@ namespace game {
 
 namespace {
 
-// Initial values, once: the definitions below and resetGameState() both use them.
-constexpr float kHp = 100.0f;
-constexpr int kDrawDistance = 100;  // world units
-constexpr float kMaxEnemyHp = 2.0f;
-constexpr int kRank = 1;
-constexpr float kAudioVolume = 0.1f;
-constexpr int kCrosshairSize = 10;  // pixels
-constexpr int kCrosshairThickness = 5;
-constexpr int kCrosshairGap = 6;
-constexpr host::Color kCrosshairColor{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr float kMouseSensitivity = 10.0f;
+// One game-wide variable: its name in the runner's dump, where it lives and its initial value.
+template <class T>
+struct Variable {
+  std::string_view name;
+  T* address;
+  T initial;
+};
+template <class T>
+Variable(const char*, T*, std::type_identity_t<T>) -> Variable<T>;
+
+// Every game-wide variable, once, grouped by how long it lives. Its definition below takes its
+// initial value from here, the runner's dump registers it from here and resetGameState()
+// restores it from here.
+constexpr std::tuple kGameState{
+    // --- A run in one scene: the player's first frame resets these for every scene with a
+    // player.
+    Variable{"Player.GameObjectOnHand", &Player::GameObjectOnHand, {}},
+    Variable{"Player.Hp", &Player::Hp, 100.0f},
+    Variable{"Player.KillCount", &Player::KillCount, 0},
+    Variable{"Player.Money", &Player::Money, 0},
+    Variable{"Enemy.maxenemyhp", &Enemy::maxenemyhp, 2.0f},
+
+    // --- The spawners' counters: each spawner's first frame resets them.
+    Variable{"Spawner.EnemyCount", &Spawner::EnemyCount, 0},
+    Variable{"Spawner.SPAWN", &Spawner::SPAWN, false},
+
+    // --- Progression: the rank display's first frame reloads these from the settings store,
+    // and every rank-up stores them again.
+    Variable{"Rank.RANK", &Rank::RANK, 1},
+    Variable{"Rank.XP", &Rank::XP, {0.0f, 0.0f}},
+    Variable{"Rank.KILLS", &Rank::KILLS, 0},
+
+    // --- The view distance (world units): the settings menu's creation reloads it from the
+    // store; the player's first frame raises it in a development run.
+    Variable{"Player.DrawDistance", &Player::DrawDistance, 100},
+
+    // --- The rest of the process: nothing resets these; they keep the last value set (the
+    // modes and volume by the settings menu, the mission flags by mission triggers, the
+    // crosshair by its setters, the look sensitivity by the player's creation and the menu, the
+    // touch drag by the touch look area every frame).
+    Variable{"Player.Cinematic", &Player::Cinematic, false},
+    Variable{"Player.Zombie", &Player::Zombie, false},
+    Variable{"Player.Slow", &Player::Slow, false},
+    Variable{"Mlista.done", &Mlista::done, {}},
+    Variable{"Ui.AudioVolume", &Ui::AudioVolume, 0.1f},
+    Variable{"Ui.Ftime", &Ui::Ftime, false},
+    Variable{"Ui.resoid", &Ui::resoid, 0},
+    Variable{"Crosshair.size", &Crosshair::size, 10},  // pixels, as are the two below
+    Variable{"Crosshair.thickness", &Crosshair::thickness, 5},
+    Variable{"Crosshair.gap", &Crosshair::gap, 6},
+    Variable{"Crosshair.color", &Crosshair::color, {1.0f, 1.0f, 1.0f, 1.0f}},
+    Variable{"PlayerMotor.mouseSensitivity", &PlayerMotor::mouseSensitivity, 10.0f},
+    Variable{"FixedTouchField.TouchDist", &FixedTouchField::TouchDist, {0.0f, 0.0f}},
+};
+
+template <class F>
+constexpr void forEachVariable(F&& f) {
+  std::apply([&](const auto&... variable) { (f(variable), ...); }, kGameState);
+}
+
+// The initial value of the variable at `address`, found in kGameState while compiling: a
+// definition without a row does not compile.
+template <class T>
+consteval T initialValue(const T* address) {
+  const T* found = nullptr;
+  forEachVariable([&]<class V>(const Variable<V>& variable) {
+    if constexpr (std::is_same_v<V, T>)
+      if (variable.address == address) found = &variable.initial;
+  });
+  if (!found) throw "a game-wide variable without a row in kGameState";
+  return *found;
+}
 
 }  // namespace
 
-// --- A run in one scene: the player's first frame resets these for every scene with a player.
-host::Object Player::GameObjectOnHand{};
-float Player::Hp = kHp;
-int Player::KillCount = 0;
-int Player::Money = 0;
-float Enemy::maxenemyhp = kMaxEnemyHp;
-
-// --- The spawners' counters: each spawner's first frame resets them.
-int Spawner::EnemyCount = 0;
-bool Spawner::SPAWN = false;
-
-// --- Progression: the rank display's first frame reloads these from the settings store, and
-// every rank-up stores them again.
-int Rank::RANK = kRank;
-std::array<float, 2> Rank::XP{0.0f, 0.0f};
-int Rank::KILLS = 0;
-
-// --- The view distance: the settings menu's creation reloads it from the store; the player's
-// first frame raises it in a development run.
-int Player::DrawDistance = kDrawDistance;
-
-// --- The rest of the process: nothing resets these; they keep the last value set (the modes
-// and volume by the settings menu, the mission flags by mission triggers, the crosshair by its
-// setters, the look sensitivity by the player's creation and the menu, the touch drag by the
-// touch look area every frame).
-bool Player::Cinematic = false;
-bool Player::Zombie = false;
-bool Player::Slow = false;
-std::array<bool, 10> Mlista::done{};
-float Ui::AudioVolume = kAudioVolume;
-bool Ui::Ftime = false;
-int Ui::resoid = 0;
-int Crosshair::size = kCrosshairSize;
-int Crosshair::thickness = kCrosshairThickness;
-int Crosshair::gap = kCrosshairGap;
-host::Color Crosshair::color = kCrosshairColor;
-float PlayerMotor::mouseSensitivity = kMouseSensitivity;
-glm::vec2 FixedTouchField::TouchDist{0.0f, 0.0f};
+// The definitions, constant-initialised from the table, in its order.
+constinit host::Object Player::GameObjectOnHand = initialValue(&Player::GameObjectOnHand);
+constinit float Player::Hp = initialValue(&Player::Hp);
+constinit int Player::KillCount = initialValue(&Player::KillCount);
+constinit int Player::Money = initialValue(&Player::Money);
+constinit float Enemy::maxenemyhp = initialValue(&Enemy::maxenemyhp);
+constinit int Spawner::EnemyCount = initialValue(&Spawner::EnemyCount);
+constinit bool Spawner::SPAWN = initialValue(&Spawner::SPAWN);
+constinit int Rank::RANK = initialValue(&Rank::RANK);
+constinit std::array<float, 2> Rank::XP = initialValue(&Rank::XP);
+constinit int Rank::KILLS = initialValue(&Rank::KILLS);
+constinit int Player::DrawDistance = initialValue(&Player::DrawDistance);
+constinit bool Player::Cinematic = initialValue(&Player::Cinematic);
+constinit bool Player::Zombie = initialValue(&Player::Zombie);
+constinit bool Player::Slow = initialValue(&Player::Slow);
+constinit std::array<bool, 10> Mlista::done = initialValue(&Mlista::done);
+constinit float Ui::AudioVolume = initialValue(&Ui::AudioVolume);
+constinit bool Ui::Ftime = initialValue(&Ui::Ftime);
+constinit int Ui::resoid = initialValue(&Ui::resoid);
+constinit int Crosshair::size = initialValue(&Crosshair::size);
+constinit int Crosshair::thickness = initialValue(&Crosshair::thickness);
+constinit int Crosshair::gap = initialValue(&Crosshair::gap);
+constinit host::Color Crosshair::color = initialValue(&Crosshair::color);
+constinit float PlayerMotor::mouseSensitivity = initialValue(&PlayerMotor::mouseSensitivity);
+constinit glm::vec2 FixedTouchField::TouchDist = initialValue(&FixedTouchField::TouchDist);
 
 void registerGameState(host::Registry& registry) {
-  registry.state("Player.Cinematic", &Player::Cinematic)
-      .state("Player.Zombie", &Player::Zombie)
-      .state("Player.Slow", &Player::Slow)
-      .state("Player.GameObjectOnHand", &Player::GameObjectOnHand)
-      .state("Player.Hp", &Player::Hp)
-      .state("Player.KillCount", &Player::KillCount)
-      .state("Player.DrawDistance", &Player::DrawDistance)
-      .state("Player.Money", &Player::Money)
-      .state("Enemy.maxenemyhp", &Enemy::maxenemyhp)
-      .state("Spawner.EnemyCount", &Spawner::EnemyCount)
-      .state("Spawner.SPAWN", &Spawner::SPAWN)
-      .state("Rank.RANK", &Rank::RANK)
-      .state("Rank.XP", &Rank::XP)
-      .state("Rank.KILLS", &Rank::KILLS)
-      .state("Mlista.done", &Mlista::done)
-      .state("Ui.AudioVolume", &Ui::AudioVolume)
-      .state("Ui.Ftime", &Ui::Ftime)
-      .state("Ui.resoid", &Ui::resoid)
-      .state("Crosshair.size", &Crosshair::size)
-      .state("Crosshair.thickness", &Crosshair::thickness)
-      .state("Crosshair.gap", &Crosshair::gap)
-      .state("Crosshair.color", &Crosshair::color)
-      .state("PlayerMotor.mouseSensitivity", &PlayerMotor::mouseSensitivity)
-      .state("FixedTouchField.TouchDist", &FixedTouchField::TouchDist);
+  forEachVariable([&](const auto& variable) { registry.state(variable.name, variable.address); });
 }
 
 void resetGameState() {
-  Player::GameObjectOnHand = {};
-  Player::Hp = kHp;
-  Player::KillCount = 0;
-  Player::Money = 0;
-  Enemy::maxenemyhp = kMaxEnemyHp;
-
-  Spawner::EnemyCount = 0;
-  Spawner::SPAWN = false;
-
-  Rank::RANK = kRank;
-  Rank::XP = {0.0f, 0.0f};
-  Rank::KILLS = 0;
-
-  Player::DrawDistance = kDrawDistance;
-
-  Player::Cinematic = false;
-  Player::Zombie = false;
-  Player::Slow = false;
-  Mlista::done = {};
-  Ui::AudioVolume = kAudioVolume;
-  Ui::Ftime = false;
-  Ui::resoid = 0;
-  Crosshair::size = kCrosshairSize;
-  Crosshair::thickness = kCrosshairThickness;
-  Crosshair::gap = kCrosshairGap;
-  Crosshair::color = kCrosshairColor;
-  PlayerMotor::mouseSensitivity = kMouseSensitivity;
-  FixedTouchField::TouchDist = {0.0f, 0.0f};
+  forEachVariable([](const auto& variable) { *variable.address = variable.initial; });
 }
 
 }  // namespace game

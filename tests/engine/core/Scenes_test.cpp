@@ -192,6 +192,103 @@ TEST(SceneNumbers, NumbersBeyondAFloatAreRefusedWhereTheyAreWritten) {
   EXPECT_EQ(a.component<Linker>().speed, -3.4e38f);
 }
 
+// The scene's "settings" block is read through the settings' field list: every setting is
+// taken as written up to the edges of its range, and a value past an edge, of the wrong type or
+// under an unknown name is refused at its place in the file, with the setting's name.
+TEST(SceneSettingsBlock, EverySettingIsReadUpToItsEdgesAndRefusedPastThem) {
+  registerTestKinds();
+  testsupport::TempFolder assets("scene-settings");
+  std::filesystem::create_directories(assets.path() / "scenes");
+  const auto write = [&](const std::string& text) {
+    std::ofstream(assets.path() / "scenes" / "case.json", std::ios::binary) << text;
+  };
+  engine::EngineOptions options;
+  options.assets = assets.path();
+  options.storeFile = assets.path() / "settings.db";
+  engine::Engine engine(options);
+  std::string error;
+
+  // The low edges, then the high ones.
+  write(R"({ "settings": { "physicsStep": 0.001, "gravity": [0, 0, 0], "agentRadius": 0.01,)"
+        R"( "agentHeight": 0.01, "agentClimb": 0, "agentSlope": 0.5, "ambientColor": [0, 0, 0, 0],)"
+        R"( "skyColor": [0, 0, 0, 0], "fogStart": 0 } })");
+  ASSERT_TRUE(engine.loadScene("case", &error)) << error;
+  const engine::SceneSettings& low = engine.sceneSettings();
+  EXPECT_EQ(low.physicsStep, 0.001f);
+  EXPECT_EQ(low.gravity, glm::vec3(0));
+  EXPECT_EQ(low.agentRadius, 0.01f);
+  EXPECT_EQ(low.agentHeight, 0.01f);
+  EXPECT_EQ(low.agentClimb, 0.0f);
+  EXPECT_EQ(low.agentSlope, 0.5f);
+  EXPECT_EQ(low.ambientColor, glm::vec4(0));
+  EXPECT_EQ(low.skyColor, glm::vec4(0));
+  EXPECT_EQ(low.fogStart, 0.0f);
+  write(R"({ "settings": { "physicsStep": 1, "gravity": [1, -20, 3], "agentRadius": 100,)"
+        R"( "agentHeight": 100, "agentClimb": 100, "agentSlope": 89, "ambientColor": [1, 1, 1, 1],)"
+        R"( "skyColor": [1, 0.5, 1, 1], "fogStart": 1 } })");
+  ASSERT_TRUE(engine.loadScene("case", &error)) << error;
+  const engine::SceneSettings& high = engine.sceneSettings();
+  EXPECT_EQ(high.physicsStep, 1.0f);
+  EXPECT_EQ(high.gravity, glm::vec3(1, -20, 3));
+  EXPECT_EQ(high.agentRadius, 100.0f);
+  EXPECT_EQ(high.agentHeight, 100.0f);
+  EXPECT_EQ(high.agentClimb, 100.0f);
+  EXPECT_EQ(high.agentSlope, 89.0f);
+  EXPECT_EQ(high.ambientColor, glm::vec4(1));
+  EXPECT_EQ(high.skyColor, glm::vec4(1, 0.5f, 1, 1));
+  EXPECT_EQ(high.fogStart, 1.0f);
+  // Settings not written keep their defaults.
+  write(R"({ "settings": { "fogStart": 0.5 } })");
+  ASSERT_TRUE(engine.loadScene("case", &error)) << error;
+  EXPECT_EQ(engine.sceneSettings().physicsStep, 0.02f);
+  EXPECT_EQ(engine.sceneSettings().agentSlope, 45.0f);
+
+  struct Case {
+    const char* settings;  // the block, written at column 15 of the file's one line
+    int column;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {R"({ "physicsStep": 0 })", 32, "physicsStep is between 0.001 and 1 seconds"},
+      {R"({ "physicsStep": 0.0009 })", 32, "physicsStep is between 0.001 and 1 seconds"},
+      {R"({ "physicsStep": 1.01 })", 32, "physicsStep is between 0.001 and 1 seconds"},
+      {R"({ "physicsStep": "fast" })", 32, "expected a number, found a string"},
+      {R"({ "gravity": [0, -9.81] })", 28, "expected an array of 3 numbers, found an array"},
+      {R"({ "agentRadius": 0 })", 32, "agentRadius is more than 0 and at most 100 m"},
+      {R"({ "agentRadius": 100.5 })", 32, "agentRadius is more than 0 and at most 100 m"},
+      {R"({ "agentHeight": -1 })", 32, "agentHeight is more than 0 and at most 100 m"},
+      {R"({ "agentHeight": 101 })", 32, "agentHeight is more than 0 and at most 100 m"},
+      {R"({ "agentClimb": -0.1 })", 31, "agentClimb is between 0 and 100 m"},
+      {R"({ "agentClimb": 100.5 })", 31, "agentClimb is between 0 and 100 m"},
+      {R"({ "agentSlope": 0 })", 31, "agentSlope is more than 0 and at most 89 degrees"},
+      {R"({ "agentSlope": 89.5 })", 31, "agentSlope is more than 0 and at most 89 degrees"},
+      {R"({ "agentSlope": true })", 31, "expected a number, found a boolean"},
+      {R"({ "ambientColor": [0, 0, 0, 1.5] })", 33, "ambientColor channels are between 0 and 1"},
+      {R"({ "ambientColor": [-0.1, 0, 0, 1] })", 33, "ambientColor channels are between 0 and 1"},
+      {R"({ "ambientColor": [1, 1, 1] })", 33, "expected an array of 4 numbers, found an array"},
+      {R"({ "skyColor": [0, 2, 0, 1] })", 29, "skyColor channels are between 0 and 1"},
+      {R"({ "fogStart": -0.1 })", 29, "fogStart is a share of the far distance, 0 to 1"},
+      {R"({ "fogStart": 1.1 })", 29, "fogStart is a share of the far distance, 0 to 1"},
+      // The first fault in file order is the one reported.
+      {R"({ "fogStart": 0.5, "agentSlope": 90, "physicsStep": 0 })", 48,
+       "agentSlope is more than 0 and at most 89 degrees"},
+      {R"({ "gravty": [0, -9.81, 0] })", 17,
+       "unknown key \"gravty\" (expected physicsStep, gravity, agentRadius, agentHeight, "
+       "agentClimb, agentSlope, ambientColor, skyColor, fogStart)"},
+      {"3", 15, "expected an object, found a number"},
+  };
+  ASSERT_TRUE(engine.loadScene("case", &error)) << error;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    write(std::string(R"({ "settings": )") + c.settings + R"(, "objects": [ { "name": "A" } ] })");
+    EXPECT_FALSE(engine.loadScene("case", &error));
+    EXPECT_EQ(error, (assets.path() / "scenes/case.json").string() +
+                         ":1:" + std::to_string(c.column) + ": " + c.reason);
+    EXPECT_EQ(engine.sceneSettings().fogStart, 0.5f) << "the scene before stays";
+    EXPECT_FALSE(host::scene::find("A"));
+  }
+}
+
 TEST_F(ScenesTest, ABoundHandlerCallsItsTargetAndFollowsItIntoCopies) {
   host::Template button = host::scene::findTemplate("Button");
   ASSERT_TRUE(button);
