@@ -85,8 +85,8 @@ std::vector<Damage> damaged(const std::string& whole) {
 // else is a link to the shipped file.
 void assetsWith(const fs::path& root, const Shipped& target, const std::string& bytes) {
   fs::create_directories(root);
-  for (const char* folder : {"generated", "streaming"})
-    fs::create_directory_symlink(kGameAssets / folder, root / folder);
+  // The generated pictures and sounds come from the build's folder, as for the game's own assets.
+  fs::create_directory_symlink(kGameAssets / "streaming", root / "streaming");
   for (const char* folder : {"scenes", "templates"}) {
     fs::create_directories(root / folder);
     for (const auto& entry : fs::directory_iterator(kGameAssets / folder))

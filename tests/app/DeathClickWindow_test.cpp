@@ -38,7 +38,8 @@ TEST(DeathClickWindow, AClickAtDeathPressesNoButton) {
   // The game's content with one scene added: the player a step from a block of enemy bullets.
   const fs::path assets = scratch / "assets";
   fs::create_directories(assets / "scenes");
-  for (const char* folder : {"templates", "generated", "streaming"})
+  // No generated/ of its own: the build's is searched after it.
+  for (const char* folder : {"templates", "streaming"})
     fs::create_directory_symlink(fs::path(TARNQUIL_SOURCE_ASSETS) / folder, assets / folder);
   fs::create_symlink(fs::path(TARNQUIL_SOURCE_ASSETS) / "scenes" / "0.json",
                      assets / "scenes" / "0.json");

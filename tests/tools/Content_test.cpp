@@ -150,7 +150,7 @@ std::set<std::string> namesOf(const std::map<std::string, Bytes>& files) {
 TEST(ContentGenerator, RunsRepeatByteForByteAndARunOverItsOwnOutputTouchesNothing) {
   testsupport::TempFolder first("content-a"), second("content-b");
   // A folder that does not exist yet, two levels down: the generator makes it.
-  const fs::path outA = first.path() / "assets" / "generated", outB = second.path() / "out";
+  const fs::path outA = first.path() / "build" / "generated", outB = second.path() / "out";
   ASSERT_EQ(runGenerator({outA.string()}).status, 0);
   ASSERT_EQ(runGenerator({outB.string()}).status, 0);
   const auto a = readTree(outA), b = readTree(outB);

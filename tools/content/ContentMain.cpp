@@ -1,5 +1,5 @@
 // tarnquil-content OUT: makes every generated picture and sound of the game into the folder OUT
-// (the build passes assets/generated), where scenes find them as "asset:generated/...". This
+// (the build passes its own generated/), where scenes find them as "asset:generated/...". This
 // file is the list of what is made. A file whose bytes are already in place is left alone, so a
 // run that changes nothing touches nothing; any failure to write ends the run with exit 1.
 #include <cstdio>

@@ -55,9 +55,9 @@ namespace host {
 
 AudioClip AudioClip::load(const Asset& sound) {
   const engine::Engine* running = engine::Engine::current();
-  const std::filesystem::path folder =
-      running ? running->assetsFolder() : engine::paths::defaultAssetsFolder();
-  const std::string path = (folder / sound.path()).lexically_normal().string();
+  const engine::paths::AssetSearch& search =
+      running ? running->assetSearch() : engine::paths::defaultAssetSearch();
+  const std::string path = search.find(sound.path()).lexically_normal().string();
 
   engine::ClipCache& cache = engine::clipCache();
   if (const auto it = cache.loaded.find(path); it != cache.loaded.end()) return it->second;

@@ -22,11 +22,13 @@ using host::ComponentAccess;
 
 Engine::Engine(EngineOptions options)
     : options_(std::move(options)),
+      assetSearch_(options_.assets.empty() ? paths::defaultAssetsFolder() : options_.assets,
+                   paths::defaultGeneratedFolder()),
       routines_(
           [this](host::Component& c, std::exception_ptr e) { reportFailure(c, "routine", e); }),
       random_(options_.seed) {
   if (gCurrent) throw std::logic_error("only one engine may exist at a time");
-  if (options_.assets.empty()) options_.assets = paths::defaultAssetsFolder();
+  options_.assets = assetSearch_.assetsFolder();
   if (options_.storeFile.empty()) options_.storeFile = SettingsStore::defaultPath();
   store_ = std::make_unique<SettingsStore>(options_.storeFile);
   input_ = std::make_unique<Input>();

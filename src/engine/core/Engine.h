@@ -23,6 +23,7 @@
 #include "engine/core/ObjectTable.h"
 #include "engine/core/Random.h"
 #include "engine/core/Routines.h"
+#include "engine/platform/Paths.h"
 
 namespace host {
 template <class S>
@@ -180,6 +181,8 @@ class Engine {
   long sceneLoads() const { return sceneLoads_; }
   const EngineOptions& options() const { return options_; }
   const std::filesystem::path& assetsFolder() const { return options_.assets; }
+  // Where asset paths are found: the assets folder, then the build's generated content.
+  const paths::AssetSearch& assetSearch() const { return assetSearch_; }
   // host::application::quit(): the program's loop ends after the frame that asked.
   void requestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
@@ -201,6 +204,7 @@ class Engine {
   void removeTree(std::uint32_t index);
 
   EngineOptions options_;
+  paths::AssetSearch assetSearch_;
   ObjectTable objects_;
   ComponentTable components_;
   FailureLog failures_;

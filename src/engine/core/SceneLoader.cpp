@@ -55,8 +55,9 @@ class FileBuild : public ReferenceResolver {
     if (path.empty() || escapes)
       fail(position, "asset paths stay inside the assets folder: " + json::quote(path));
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(engine_.assetsFolder() / relative, ec))
-      fail(position, "no asset file " + json::quote(path));
+    const auto file = engine_.assetSearch().find(relative);
+    if (!std::filesystem::is_regular_file(file, ec))
+      fail(position, "no asset file " + json::quote(path) + " (" + file.string() + ")");
   }
 
   // Pass one: the object, its components (fields not yet set) and its children.

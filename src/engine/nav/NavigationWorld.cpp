@@ -212,7 +212,7 @@ struct NavigationWorld::Impl {
         TriangleMesh triangles;
         std::string error;
         if (meshCollider->mesh.empty() ||
-            !loadObjMesh(engine.assetsFolder() / meshCollider->mesh.path(), triangles, error))
+            !loadObjMesh(engine.assetSearch().find(meshCollider->mesh.path()), triangles, error))
           continue;  // the physics world has already said why
         const glm::mat4 world = objects.worldMatrix(i);
         const int first = static_cast<int>(geometry.vertices.size() / 3);

@@ -306,7 +306,7 @@ struct PhysicsWorld::Impl {
         if (key.mesh.empty()) return nullptr;
         TriangleMesh mesh;
         std::string error;
-        if (!loadObjMesh(engine.assetsFolder() / key.mesh, mesh, error)) {
+        if (!loadObjMesh(engine.assetSearch().find(key.mesh), mesh, error)) {
           host::log::warning("mesh collider on \"" + rec.object.name() + "\": " + error);
           return nullptr;
         }

@@ -168,7 +168,7 @@ GlRenderer::GpuModel* GlRenderer::model(const std::string& path) {
   ModelData data;
   std::string error;
   std::unique_ptr<GpuModel> gpu;
-  if (loadModel(engine_->assetsFolder() / path, data, error)) {
+  if (loadModel(engine_->assetSearch().find(path), data, error)) {
     gpu = std::make_unique<GpuModel>();
     for (const ModelMaterial& source : data.materials) {
       host::Material m;

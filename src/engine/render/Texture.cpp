@@ -188,9 +188,9 @@ namespace {
 
 Texture load(const Asset& picture) {
   const engine::Engine* running = engine::Engine::current();
-  const std::filesystem::path folder =
-      running ? running->assetsFolder() : engine::paths::defaultAssetsFolder();
-  const std::string path = (folder / picture.path()).lexically_normal().string();
+  const engine::paths::AssetSearch& search =
+      running ? running->assetSearch() : engine::paths::defaultAssetSearch();
+  const std::string path = search.find(picture.path()).lexically_normal().string();
 
   engine::TextureCache& cache = engine::textureCache();
   if (const auto it = cache.loaded.find(path); it != cache.loaded.end()) return it->second;

@@ -252,9 +252,8 @@ std::uint32_t nextFontId() {
 // The game's own copy under assets/fonts, when it ships one; else the system's.
 std::filesystem::path findFontFile(const char* name) {
   const Engine* running = Engine::current();
-  const std::filesystem::path assets =
-      running ? running->assetsFolder() : paths::defaultAssetsFolder();
-  const std::filesystem::path own = assets / "fonts" / name;
+  const paths::AssetSearch& search = running ? running->assetSearch() : paths::defaultAssetSearch();
+  const std::filesystem::path own = search.find(std::filesystem::path("fonts") / name);
   std::error_code code;
   if (std::filesystem::is_regular_file(own, code)) return own;
   return std::filesystem::path(kSystemFontFolder) / name;
