@@ -1,5 +1,6 @@
 #include "game/creatures/Enemy.h"
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -39,6 +40,9 @@ constexpr float kBulletLinger = 1.0f;  // game seconds a player bullet stays aft
 
 constexpr float kShotForce = 6.0f * 40000.0f;  // N along the gun's forward axis, one step
 constexpr float kSoftShotForce = 6.0f * 30000.0f;
+// The spread gun's pushes, pellet by pellet: the fourth and sixth, lifted on the left, are soft.
+constexpr std::array<float, gunfire::kPellets> kVolleyPush = {
+    kShotForce, kShotForce, kShotForce, kSoftShotForce, kShotForce, kSoftShotForce, kShotForce};
 
 using gunfire::GunKind;
 
@@ -173,15 +177,8 @@ void Enemy::firePellets() {
   // set apart along the gun's right and up axes and pushed along its forward and right axes.
   const host::Object gun = HoldingObject;
   const glm::vec3 at = gun.position(), f = gun.forward();
-  gunfire::firePellets(Bullet, {.muzzle = at,
-                                .spreadFrom = at + f,
-                                .across = gun.right(),
-                                .up = gun.up(),
-                                .rotation = gun.rotation(),
-                                .push = f,
-                                .side = gun.right(),
-                                .pushForce = {kShotForce, kShotForce, kShotForce, kSoftShotForce,
-                                              kShotForce, kSoftShotForce, kShotForce}});
+  gunfire::firePellets(
+      Bullet, {at, at + f, gun.right(), gun.up(), gun.rotation(), f, gun.right(), kVolleyPush});
 }
 
 void Enemy::onContact(const host::Contact& contact) {

@@ -2,6 +2,8 @@
 // a held melee object. One cooldown, ReadyToShoot, counts game seconds for all of them, so slow
 // time slows the fire rate too; a shot or a hit sets it back to 0 (the excess is not carried
 // over, so an automatic gun fires at the first frame boundary at or after its delay).
+#include <array>
+
 #include "game/creatures/Enemy.h"
 #include "game/player/Player.h"
 #include "game/shared/Names.h"
@@ -18,6 +20,10 @@ using gunfire::GunKind;
 constexpr float kShotForce = 100000.0f;  // N for one physics step, single shots
 constexpr float kPelletForce = 70000.0f;
 constexpr float kFastPelletForce = 90000.0f;  // the four lifted pellets
+// The spread gun's pushes, pellet by pellet.
+constexpr std::array<float, gunfire::kPellets> kVolleyPush = {
+    kPelletForce,     kPelletForce,     kPelletForce,    kFastPelletForce,
+    kFastPelletForce, kFastPelletForce, kFastPelletForce};
 
 constexpr float kStrikeCooldown = 0.5f;  // game seconds before a punch or strike
 constexpr float kPunchReach = 6.0f;      // units, from the camera itself
@@ -53,15 +59,7 @@ void Player::shoot(host::Object held, Gun& gun, GunKind kind) {
       // right and up directions and pushed along the gun's forward and right: sideways spread
       // comes from the forces, height only from the offsets.
       gunfire::firePellets(
-          Bullet, {.muzzle = p,
-                   .spreadFrom = p,
-                   .across = view.right(),
-                   .up = view.up(),
-                   .rotation = held.rotation(),
-                   .push = f,
-                   .side = held.right(),
-                   .pushForce = {kPelletForce, kPelletForce, kPelletForce, kFastPelletForce,
-                                 kFastPelletForce, kFastPelletForce, kFastPelletForce}});
+          Bullet, {p, p, view.right(), view.up(), held.rotation(), f, held.right(), kVolleyPush});
       break;
   }
 }
