@@ -158,6 +158,21 @@ TEST_F(EnemyWalkTest, TheWaitGrowsWithTheDistanceToTheFirstPlayer) {
   }
 }
 
+// Deciding every frame keeps to the routine the first pass started: stopping that one routine
+// stops the walk.
+TEST_F(EnemyWalkTest, OneRoutineWalksForTheEnemysWholeLife) {
+  load("enemy-walk");
+  Enemy& e = walker(false, {1.5f, 0, 0}, 12);
+  const host::RoutineId walk = e.startRoutine(e.Walk());
+  frames(30);
+  ASSERT_EQ(engine().routines().count(), 1u);
+  e.stopRoutine(walk);
+  EXPECT_EQ(engine().routines().count(), 0u);
+  const float timer = e.timetoshoot;
+  frames(10);
+  EXPECT_EQ(e.timetoshoot, timer) << "no pass after the stop";
+}
+
 TEST_F(EnemyWalkTest, AFailedPassStopsTheChain) {
   engine::Log::instance().setEcho(false);
   struct Case {

@@ -1,12 +1,16 @@
 #include "game/creatures/Enemy.h"
 
+#include <array>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
 #include "game/menus/Rank.h"
 #include "game/player/Player.h"
+#include "game/shared/Names.h"
 #include "game/world/Gun.h"
+#include "game/world/GunFire.h"
 #include "game/world/Spawner.h"
 #include "host/Random.h"
 #include "host/Scene.h"
@@ -36,13 +40,18 @@ constexpr float kBulletLinger = 1.0f;  // game seconds a player bullet stays aft
 
 constexpr float kShotForce = 6.0f * 40000.0f;  // N along the gun's forward axis, one step
 constexpr float kSoftShotForce = 6.0f * 30000.0f;
+// The spread gun's pushes, pellet by pellet: the fourth and sixth, lifted on the left, are soft.
+constexpr std::array<float, gunfire::kPellets> kVolleyPush = {
+    kShotForce, kShotForce, kShotForce, kSoftShotForce, kShotForce, kSoftShotForce, kShotForce};
 
-// How each kind of gun shoots: its interval (game seconds) and its ray (m).
+using gunfire::GunKind;
+
+// How an enemy shoots each kind of gun: its interval (game seconds) and its ray (m), by kind.
 struct Pattern {
   float interval;
   float reach;
 };
-constexpr Pattern kPatterns[] = {{2.0f, 60.0f}, {0.5f, 45.0f}, {4.0f, 25.0f}};
+constexpr Pattern kPatterns[gunfire::kGunKinds] = {{2.0f, 60.0f}, {0.5f, 45.0f}, {4.0f, 25.0f}};
 
 bool movesFast(glm::vec3 velocity) {
   return std::abs(velocity.x) >= kFastSpeed || std::abs(velocity.y) >= kFastSpeed ||
@@ -50,7 +59,7 @@ bool movesFast(glm::vec3 velocity) {
 }
 
 bool hitsHard(const host::Object& other) {
-  for (std::string_view tag : {"Item", "Gun", "Melee", "Friendly"})
+  for (std::string_view tag : {tags::kItem, tags::kGun, tags::kMelee, tags::kFriendly})
     if (other.hasTag(tag)) return true;
   return false;
 }
@@ -58,13 +67,6 @@ bool hitsHard(const host::Object& other) {
 const host::ContactPoint& firstPoint(const host::Contact& contact) {
   if (contact.points.empty()) throw std::out_of_range("contact without points");
   return contact.points.front();
-}
-
-host::Object spawnBullet(const host::Template& bullet, glm::vec3 at, glm::quat rotation,
-                         glm::vec3 force) {
-  host::Object copy = host::scene::instantiate(bullet, at, rotation);
-  copy.component<host::Rigidbody>().addForce(force);
-  return copy;
 }
 
 }  // namespace
@@ -85,8 +87,8 @@ void Enemy::onFirstFrame() {
     HoldingObject.component<host::BoxCollider>().setEnabled(false);
     HoldingObject.component<host::Rigidbody>().useGravity = false;
   }
-  pelaaja = host::scene::find("Player");
-  host::Object second = host::scene::find("Player (1)");
+  pelaaja = host::scene::find(objects::kPlayer);
+  host::Object second = host::scene::find(objects::kSecondPlayer);
   pelaaja2 = second ? second : pelaaja;
   LookAtFloat = static_cast<float>(host::random::range(kLookAtMin, kLookAtEnd));
   startRoutine(Walk());
@@ -131,7 +133,7 @@ bool Enemy::raySeesPlayer(float length) const {
   const glm::vec3 forward = self.forward();
   host::RaycastHit hit;
   if (!host::physics::raycast(self.position() + forward, forward, length, hit)) return false;
-  return hit.object && hit.object.hasTag("Player");
+  return hit.object && hit.object.hasTag(tags::kPlayer);
 }
 
 void Enemy::attackStep() {
@@ -142,22 +144,22 @@ void Enemy::attackStep() {
     }
     return;
   }
-  if (!HoldingObject.hasTag("Gun")) return;
-  const int id = HoldingObject.component<Gun>().id;
-  if (id < 0 || id >= static_cast<int>(std::size(kPatterns))) return;
-  const Pattern& pattern = kPatterns[id];
+  if (!HoldingObject.hasTag(tags::kGun)) return;
+  const std::optional<GunKind> kind = gunfire::gunKind(HoldingObject.component<Gun>().id);
+  if (!kind) return;
+  const Pattern& pattern = kPatterns[static_cast<std::size_t>(*kind)];
   if (timetoshoot < pattern.interval || !raySeesPlayer(pattern.reach)) return;
   // An enemy's shot brings the world back to normal speed, whatever slow time was doing.
   host::time::setTimeScale(1.0f);
   timetoshoot = 0.0f;
-  switch (id) {
-    case 0:
+  switch (*kind) {
+    case GunKind::Single:
       fireOne(static_cast<float>(host::random::range(-50, 50)));
       break;
-    case 1:
+    case GunKind::Automatic:
       fireOne(host::random::range(-200.0f, 200.0f));
       break;
-    default:
+    case GunKind::Spread:
       firePellets();
       break;
   }
@@ -166,33 +168,22 @@ void Enemy::attackStep() {
 void Enemy::fireOne(float spread) {
   const host::Object gun = HoldingObject;
   const glm::vec3 forward = gun.forward();
-  spawnBullet(Bullet, gun.position() + 0.5f * forward, gun.rotation(),
-              kShotForce * forward + spread * gun.right());
+  gunfire::spawnBullet(Bullet, gun.position() + 0.5f * forward, gun.rotation(),
+                       kShotForce * forward + spread * gun.right());
 }
 
 void Enemy::firePellets() {
-  // Each pellet reads the gun's pose as it is made. Offsets and forces are given along the
-  // gun's forward and right axes (m, N), the lift along its up axis (m).
+  // The first pellet leaves from the gun itself, the others from a unit ahead of it; all are
+  // set apart along the gun's right and up axes and pushed along its forward and right axes.
   const host::Object gun = HoldingObject;
-  auto pellet = [&](glm::vec2 offsetFR, float up, glm::vec2 forceFR) {
-    const glm::vec3 f = gun.forward(), r = gun.right(), u = gun.up();
-    spawnBullet(Bullet, gun.position() + offsetFR.x * f + offsetFR.y * r + up * u, gun.rotation(),
-                forceFR.x * f + forceFR.y * r);
-  };
-  auto r1 = [] { return host::random::range(0.0f, 0.1f); };
-  auto r2 = [] { return host::random::range(-0.1f, 0.0f); };
-  pellet({0.0f, 0.0f}, 0.0f, {kShotForce, 0.0f});
-  pellet({1.0f, -0.01f}, 0.0f, {kShotForce, -5000.0f});
-  pellet({1.0f, 0.01f}, 0.0f, {kShotForce, 5000.0f});
-  pellet({1.0f, -0.005f}, 0.1f + r1(), {kSoftShotForce, -2500.0f});
-  pellet({1.0f, 0.005f}, 0.1f + r1(), {kShotForce, 2500.0f});
-  pellet({1.0f, -0.005f}, r2() - 0.1f, {kSoftShotForce, -2500.0f});
-  pellet({1.0f, 0.005f}, r2() + 0.1f, {kShotForce, 2500.0f});
+  const glm::vec3 at = gun.position(), f = gun.forward();
+  gunfire::firePellets(
+      Bullet, {at, at + f, gun.right(), gun.up(), gun.rotation(), f, gun.right(), kVolleyPush});
 }
 
 void Enemy::onContact(const host::Contact& contact) {
   const host::Object other = contact.other;
-  if (other.hasTag("Bullet") && !dgame) {
+  if (other.hasTag(tags::kBullet) && !dgame) {
     host::scene::instantiate(Effect, firstPoint(contact).point, glm::quat(1, 0, 0, 0));
     host::scene::remove(other, kBulletLinger);
     enemyhp -= kBulletDamage;

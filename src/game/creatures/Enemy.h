@@ -6,7 +6,7 @@
 // or one of the three firing patterns of the gun it carries. Both attacks look along one ray
 // that starts a unit in front of the enemy. Player bullets and hard-thrown objects hurt it on
 // contact. Where it walks is the business of its walk routine (EnemyWalk.cpp), one pass after
-// another, each starting the next.
+// another in one routine.
 #pragma once
 
 #include "host/Component.h"
@@ -46,8 +46,9 @@ class Enemy : public host::Component {
   void onFrame() override;
   void onContact(const host::Contact& contact) override;
 
-  // A new walk routine for this enemy: one movement decision, a wait that grows with the
-  // distance to the first player, then the next routine. The first frame starts the first one.
+  // The walk routine for this enemy: a movement decision, then a wait that grows with the
+  // distance to the first player, over and over until a decision fails. The first frame starts
+  // it.
   host::Routine Walk();
 
  private:

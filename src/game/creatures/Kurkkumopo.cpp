@@ -3,6 +3,7 @@
 #include "game/creatures/Enemy.h"
 #include "game/creatures/Pentagram.h"
 #include "game/player/Player.h"
+#include "game/shared/Names.h"
 #include "host/Object.h"
 #include "host/Scene.h"
 #include "host/Time.h"
@@ -48,8 +49,8 @@ void Kurkkumopo::onFrame() {
       return;
     }
     if (id == kLifter && OnHandTime <= kLiftSeconds) {
-      host::scene::find("Player").translate(host::time::frameTime() * kLiftSpeed * object().up(),
-                                            host::Space::World);
+      host::scene::find(objects::kPlayer)
+          .translate(host::time::frameTime() * kLiftSpeed * object().up(), host::Space::World);
     } else if (id == kHealer) {
       Player::Hp += kHealPerFrame;
     }
@@ -68,7 +69,7 @@ void Kurkkumopo::Fire2() {
 
 void Kurkkumopo::onTriggerEnter(const host::Collider& other) {
   const host::Object area = other.object();
-  if (area.name() != "Pentagram" || !seatsInPentagram(id)) return;
+  if (area.name() != objects::kPentagram || !seatsInPentagram(id)) return;
   Pentagram& pentagram = area.component<Pentagram>();
   ++pentagram.Kurkkumopot;
   object().setPosition(pentagram.Position.at(static_cast<std::size_t>(id)));
@@ -78,7 +79,7 @@ void Kurkkumopo::onTriggerEnter(const host::Collider& other) {
 }
 
 void Kurkkumopo::onContact(const host::Contact& contact) {
-  if (contact.other.hasTag("Enemy") && canattack)
+  if (contact.other.hasTag(tags::kEnemy) && canattack)
     contact.other.component<Enemy>().enemyhp -= kContactDamage;
 }
 

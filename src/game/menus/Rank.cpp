@@ -1,5 +1,6 @@
 #include "game/menus/Rank.h"
 
+#include "game/shared/Names.h"
 #include "game/state/StoreKeys.h"
 #include "host/Application.h"
 #include "host/Scene.h"
@@ -9,7 +10,6 @@ namespace game {
 
 namespace {
 
-constexpr std::string_view kRankObject = "Rank";
 constexpr int kDevelopmentRank = 100;  // development runs show the top of the linear ranks
 constexpr int kLastLinearRank = 100;   // the need grows with the rank up to here
 constexpr float kNeedPerRank = 25.0f;
@@ -30,7 +30,7 @@ float Rank::needFor(int rank) {
 
 void Rank::onCreate() {
   // The display that survived from an earlier scene is found first; this scene's own copy goes.
-  host::Object found = host::scene::find(kRankObject);
+  host::Object found = host::scene::find(objects::kRank);
   if (found && found != object()) host::scene::removeNow(object());
 }
 
@@ -60,7 +60,7 @@ void Rank::UpdateRank() {
     XP[1] = needFor(RANK);
     // The effect is decoration: a display without one (or without a Rank component) must not
     // keep the new values out of the store, nor end the enemy's death step that called us.
-    host::Object display = host::scene::find(kRankObject);
+    host::Object display = host::scene::find(objects::kRank);
     Rank* rank = display ? display.findComponent<Rank>() : nullptr;
     if (rank && rank->RankUp) {
       host::Object effect = host::scene::instantiate(rank->RankUp, display);

@@ -8,6 +8,7 @@
 #include "game/motor/PlayerMotor.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "game/motor/FixedTouchField.h"
 #include "game/shared/VectorMath.h"
@@ -24,6 +25,12 @@ namespace {
 
 // The look input per pixel of touch drag.
 constexpr float kTouchLookPerPixel = 0.25f;
+
+// The objects of the overlay the controller builds.
+constexpr std::string_view kOverlayName = "AutoCrosshair";
+constexpr std::string_view kCrosshairName = "Crosshair";
+constexpr std::string_view kMeterBackgroundName = "StaminaMeter";
+constexpr std::string_view kMeterName = "Meter";
 
 }  // namespace
 
@@ -158,14 +165,14 @@ void PlayerMotor::onFirstFrame() {
 // The overlay canvas under the camera, with the crosshair in the middle and the stamina meter
 // at the bottom; the meter starts invisible and fades in when sprinting starts.
 void PlayerMotor::buildOverlay(host::Object camera) {
-  host::Object canvas = host::scene::create("AutoCrosshair");
+  host::Object canvas = host::scene::create(kOverlayName);
   canvas.addComponent<host::Canvas>().pixelPerfect = true;
   canvas.addComponent<host::CanvasScaler>().uiScaleMode = host::ScaleMode::ScaleWithScreenSize;
   if (camera) canvas.setParent(camera);
   canvas.setPosition(glm::vec3(0.0f));
 
   if (autoCrosshair) {
-    host::Object cross = host::scene::create("Crosshair", canvas);
+    host::Object cross = host::scene::create(kCrosshairName, canvas);
     cross.addComponent<host::Image>().source = Crosshair;
     host::RectTransform& rect = host::ui::rectOf(cross);
     rect.anchorMin = rect.anchorMax = glm::vec2(0.5f);
@@ -174,7 +181,7 @@ void PlayerMotor::buildOverlay(host::Object camera) {
   }
 
   if (drawStaminaMeter) {
-    host::Object background = host::scene::create("StaminaMeter", canvas);
+    host::Object background = host::scene::create(kMeterBackgroundName, canvas);
     host::Image& bg = background.addComponent<host::Image>();
     bg.color = host::Color(0.0f);
     host::RectTransform& bgRect = host::ui::rectOf(background);
@@ -182,7 +189,7 @@ void PlayerMotor::buildOverlay(host::Object camera) {
     bgRect.setSize(glm::vec2(250.0f, 6.0f));
     bgRect.setAnchoredPosition(glm::vec2(0.0f, 15.0f));
 
-    host::Object meter = host::scene::create("Meter", background);
+    host::Object meter = host::scene::create(kMeterName, background);
     host::Image& bar = meter.addComponent<host::Image>();
     bar.color = host::Color(0.0f);
     host::RectTransform& barRect = host::ui::rectOf(meter);

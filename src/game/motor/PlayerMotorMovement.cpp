@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "game/motor/PlayerMotor.h"
+#include "game/shared/Names.h"
 #include "game/shared/VectorMath.h"
 #include "host/Application.h"
 #include "host/Input.h"
@@ -19,9 +20,6 @@
 namespace game {
 
 namespace {
-
-const host::input::Name kMobileHorizontal{"mobileHorizontal"};
-const host::input::Name kMobileVertical{"mobileVertical"};
 
 constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
 constexpr float kStillSpeed = 0.01f;  // m/s: slower than this along an axis counts as not moving
@@ -135,8 +133,9 @@ void PlayerMotor::onPhysicsStep() {
 
   // 6. Movement input; any of it brings time back to normal speed.
   const bool mobile = host::application::isMobilePlatform();
-  horizontalInput = host::input::axis(mobile ? kMobileHorizontal : host::input::kHorizontal);
-  verticalInput = host::input::axis(mobile ? kMobileVertical : host::input::kVertical);
+  horizontalInput =
+      host::input::axis(mobile ? inputs::kMobileHorizontal : host::input::kHorizontal);
+  verticalInput = host::input::axis(mobile ? inputs::kMobileVertical : host::input::kVertical);
   if (horizontalInput != 0.0f || verticalInput != 0.0f) host::time::setTimeScale(1.0f);
   inputXY = glm::vec2(horizontalInput, verticalInput);
   if (glm::length(inputXY) > 1.0f) inputXY = glm::normalize(inputXY);

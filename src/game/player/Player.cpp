@@ -3,6 +3,7 @@
 #include "game/creatures/Enemy.h"
 #include "game/menus/Ui.h"
 #include "game/motor/PlayerMotor.h"
+#include "game/shared/Names.h"
 #include "game/state/StoreKeys.h"
 #include "host/Application.h"
 #include "host/Physics.h"
@@ -22,11 +23,6 @@ constexpr float kFallHeight = -30.0f;  // m: at or below this the player is put 
 constexpr glm::vec3 kFallResetPosition{0.0f, 30.0f, 0.0f};
 constexpr int kEditorDrawDistance = 500;  // world units
 constexpr std::string_view kFirstScene = "0";
-
-inline const host::input::Name kMobileHorizontal{"mobileHorizontal"};
-inline const host::input::Name kMobileVertical{"mobileVertical"};
-constexpr std::string_view kMobileFire1 = "mobileFire1";
-constexpr std::string_view kMobileFire2 = "mobileFire2";
 
 void freeCursor() {
   host::cursor::setLocked(false);
@@ -84,8 +80,8 @@ void Player::onFirstFrame() {
   host::time::setTimeScale(1.0f);
   if (host::application::isMobilePlatform()) {
     JoystickCanvas->setEnabled(true);
-    Fire1 = kMobileFire1;
-    Fire2 = kMobileFire2;
+    Fire1 = inputs::kMobileFire1.text();
+    Fire2 = inputs::kMobileFire2.text();
   }
 }
 
@@ -125,8 +121,8 @@ void Player::slowTime() {
 // physics does not pull it back. Nothing unpins it again.
 void Player::cinematicFlight() {
   const bool mobile = host::application::isMobilePlatform();
-  const float v = host::input::axis(mobile ? kMobileVertical : host::input::kVertical);
-  const float h = host::input::axis(mobile ? kMobileHorizontal : host::input::kHorizontal);
+  const float v = host::input::axis(mobile ? inputs::kMobileVertical : host::input::kVertical);
+  const float h = host::input::axis(mobile ? inputs::kMobileHorizontal : host::input::kHorizontal);
   const host::Object view = Cam->object();
   host::Object body = object();
   body.setPosition(body.position() + view.forward() * v + view.right() * h);

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/world/GunFire.h"
 #include "host/Audio.h"
 #include "host/Component.h"
 #include "host/Fields.h"
@@ -53,8 +54,10 @@ class Player : public host::Component {
   host::Ref<host::Canvas> DeadCanvas;  // the death screen, disabled until death
   host::Ref<host::Label> GunText;      // the offer label
   host::Ref<host::Canvas> JoystickCanvas;
-  std::string Fire1 = "Fire1";  // fire, use, buy and pick up; "mobileFire1" on touch devices
-  std::string Fire2 = "Fire2";  // throw; "mobileFire2" on touch devices
+  // Fire, use, buy and pick up; inputs::kMobileFire1 on touch devices.
+  std::string Fire1{host::input::kFire1.text()};
+  // Throw; inputs::kMobileFire2 on touch devices.
+  std::string Fire2{host::input::kFire2.text()};
   host::Ref<host::Canvas> SettingsCanvas;
   host::Ref<host::Label> AmmoText;
   host::Ref<PlayerMotor> playermove;               // its movement input drives slow time
@@ -114,8 +117,9 @@ class Player : public host::Component {
   static void carry(host::Object held);
   // Collider and gravity back on, a push of `force` newtons along the view, and an empty hand.
   void throwHeld(host::Object held, float force);
-  // The held gun's shot when its trigger, the cooldown and its ammunition allow.
-  void shoot(host::Object held, class Gun& gun);
+  // The held gun's shot when its trigger, the cooldown and its ammunition allow; `kind` is the
+  // kind its id names.
+  void shoot(host::Object held, class Gun& gun, gunfire::GunKind kind);
   // The pick-up ray's kinds used on the spot or taken into the hand.
   void pickUpObject(host::Object target);
 

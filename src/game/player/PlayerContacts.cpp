@@ -2,6 +2,7 @@
 // is removed at the end of the frame and is made to pass through the player from the next
 // physics step on, so one bullet never hurts twice. Bullets touching in the same step each count.
 #include "game/player/Player.h"
+#include "game/shared/Names.h"
 #include "host/Physics.h"
 #include "host/Scene.h"
 
@@ -17,7 +18,7 @@ void Player::contactFields(host::Fields<Player>&) {}
 
 void Player::onContact(const host::Contact& contact) {
   const host::Object other = contact.other;
-  if (!other.hasTag("EnemyBullet")) return;
+  if (!other.hasTag(tags::kEnemyBullet)) return;
   Hp -= kBulletDamage;
   host::scene::remove(other);
   host::physics::ignoreCollision(*contact.otherCollider, *contact.thisCollider);

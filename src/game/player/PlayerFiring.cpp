@@ -2,21 +2,28 @@
 // a held melee object. One cooldown, ReadyToShoot, counts game seconds for all of them, so slow
 // time slows the fire rate too; a shot or a hit sets it back to 0 (the excess is not carried
 // over, so an automatic gun fires at the first frame boundary at or after its delay).
+#include <array>
+
 #include "game/creatures/Enemy.h"
 #include "game/player/Player.h"
+#include "game/shared/Names.h"
 #include "game/world/Gun.h"
 #include "game/world/Spawner.h"
 #include "host/Physics.h"
-#include "host/Random.h"
-#include "host/Scene.h"
 
 namespace game {
 
 namespace {
 
+using gunfire::GunKind;
+
 constexpr float kShotForce = 100000.0f;  // N for one physics step, single shots
 constexpr float kPelletForce = 70000.0f;
-constexpr float kFastPelletForce = 90000.0f;
+constexpr float kFastPelletForce = 90000.0f;  // the four lifted pellets
+// The spread gun's pushes, pellet by pellet.
+constexpr std::array<float, gunfire::kPellets> kVolleyPush = {
+    kPelletForce,     kPelletForce,     kPelletForce,    kFastPelletForce,
+    kFastPelletForce, kFastPelletForce, kFastPelletForce};
 
 constexpr float kStrikeCooldown = 0.5f;  // game seconds before a punch or strike
 constexpr float kPunchReach = 6.0f;      // units, from the camera itself
@@ -25,17 +32,13 @@ constexpr float kMeleeReach = 8.0f;
 constexpr float kMeleeDamage = 4.0f;
 constexpr std::size_t kHitClip = 0;
 
-void spawnBullet(const host::Template& bullet, glm::vec3 at, glm::quat rotation, glm::vec3 force) {
-  host::Object copy = host::scene::instantiate(bullet, at, rotation);
-  copy.component<host::Rigidbody>().addForce(force);
-}
-
 }  // namespace
 
-void Player::shoot(host::Object held, Gun& gun) {
-  const bool trigger = gun.id == 1 ? host::input::held(fire1()) : host::input::pressed(fire1());
+void Player::shoot(host::Object held, Gun& gun, GunKind kind) {
+  const bool trigger =
+      kind == GunKind::Automatic ? host::input::held(fire1()) : host::input::pressed(fire1());
   if (!trigger || ReadyToShoot < gun.maxreadytoshoot || gun.ammo < 1) return;
-  if (gun.id == 0) Spawner::SPAWN = true;
+  if (kind == GunKind::Single) Spawner::SPAWN = true;
   gun.ammo -= 1;  // one unit buys a whole volley of pellets too
   GameAudioS->setClip(gun.Sound);
   GameAudioS->play();
@@ -44,33 +47,19 @@ void Player::shoot(host::Object held, Gun& gun) {
   const host::Object view = Cam->object();
   const glm::vec3 p = view.position() + view.forward();
   const glm::vec3 f = held.forward();
-  switch (gun.id) {
-    case 0:
-      spawnBullet(Bullet, p, held.rotation(), kShotForce * f);
+  switch (kind) {
+    case GunKind::Single:
+      gunfire::spawnBullet(Bullet, p, held.rotation(), kShotForce * f);
       break;
-    case 1:
-      spawnBullet(Bullet, p, view.rotation(), kShotForce * f);
+    case GunKind::Automatic:
+      gunfire::spawnBullet(Bullet, p, view.rotation(), kShotForce * f);
       break;
-    case 2: {
-      // Offsets along the camera's right and up directions (units); forces along the gun's
-      // forward and right (N). Sideways spread comes from the forces, height only from the
-      // offsets; the seventh pellet starts lower than its mirror image, the fourth.
-      const glm::vec3 r = view.right(), u = view.up(), s = held.right();
-      auto pellet = [&](float right, float up, float forward, float side) {
-        spawnBullet(Bullet, p + right * r + up * u, held.rotation(), forward * f + side * s);
-      };
-      auto above = [] { return host::random::range(0.0f, 0.1f); };
-      auto below = [] { return host::random::range(-0.1f, 0.0f); };
-      pellet(0.0f, 0.0f, kPelletForce, 0.0f);
-      pellet(-0.01f, 0.0f, kPelletForce, -5000.0f);
-      pellet(0.01f, 0.0f, kPelletForce, 5000.0f);
-      pellet(-0.005f, above() + 0.1f, kFastPelletForce, -2500.0f);
-      pellet(0.005f, above() + 0.1f, kFastPelletForce, 2500.0f);
-      pellet(-0.005f, below() - 0.1f, kFastPelletForce, -2500.0f);
-      pellet(0.005f, below() + 0.1f, kFastPelletForce, 2500.0f);
-      break;
-    }
-    default:
+    case GunKind::Spread:
+      // Every pellet leaves from one unit ahead of the camera, set apart along the camera's
+      // right and up directions and pushed along the gun's forward and right: sideways spread
+      // comes from the forces, height only from the offsets.
+      gunfire::firePellets(
+          Bullet, {p, p, view.right(), view.up(), held.rotation(), f, held.right(), kVolleyPush});
       break;
   }
 }
@@ -84,7 +73,7 @@ void Player::punchAndMelee() {
   if (!held) {
     reach = kPunchReach;
     damage = kPunchDamage;
-  } else if (held.hasTag("Melee")) {
+  } else if (held.hasTag(tags::kMelee)) {
     reach = kMeleeReach;
     damage = kMeleeDamage;
   } else {
@@ -93,7 +82,7 @@ void Player::punchAndMelee() {
   const host::Object view = Cam->object();
   host::RaycastHit hit;
   if (!host::physics::raycast(view.position(), view.forward(), reach, hit)) return;
-  if (!hit.object.hasTag("Enemy")) return;
+  if (!hit.object.hasTag(tags::kEnemy)) return;
   ReadyToShoot = 0.0f;
   GameAudioS->setClip(AudioClips.at(kHitClip));
   GameAudioS->play();

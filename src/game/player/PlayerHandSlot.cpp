@@ -4,13 +4,16 @@
 // gives it back with a push along the view; health pickups, mushrooms, money and sounding objects
 // are used where they lie. The held object follows the view by fixed per-frame fractions, so it
 // trails further behind at low frame rates.
+#include <optional>
 #include <string_view>
 
 #include "game/creatures/Kurkkumopo.h"
 #include "game/motor/PlayerMotor.h"
 #include "game/player/Player.h"
+#include "game/shared/Names.h"
 #include "game/shared/VectorMath.h"
 #include "game/world/Gun.h"
+#include "game/world/GunFire.h"
 #include "game/world/Markers.h"
 #include "game/world/Spawner.h"
 #include "host/Physics.h"
@@ -82,11 +85,11 @@ void Player::handSlotAndFiring() {
     Cam->fieldOfView = kEmptyHandFieldOfView;
     return;
   }
-  if (held.hasTag("Item")) {
+  if (held.hasTag(tags::kItem)) {
     MobileThrow->text = kThrowCaption;
     carry(held);
     if (host::input::held(fire2())) throwHeld(held, kItemThrow);
-  } else if (held.hasTag("Gun")) {
+  } else if (held.hasTag(tags::kGun)) {
     Gun& gun = held.component<Gun>();
     MobileThrow->text = kThrowCaption;
     MobileFire->text = kShootCaption;
@@ -94,17 +97,18 @@ void Player::handSlotAndFiring() {
     playermove->walkSpeed = gun.movementspeed;
     AmmoText->text = host::text::formatInt(gun.ammo);
     if (host::input::pressed(fire1())) Spawner::SPAWN = true;
-    if (gun.id < 0 || gun.id > 2) return;
+    const std::optional<gunfire::GunKind> kind = gunfire::gunKind(gun.id);
+    if (!kind) return;
     if (host::input::held(fire2()) || (host::input::pressed(fire1()) && gun.ammo < 1))
       throwHeld(held, kGunThrow);
     else
-      shoot(held, gun);
-  } else if (held.hasTag("Melee")) {
+      shoot(held, gun, *kind);
+  } else if (held.hasTag(tags::kMelee)) {
     MobileThrow->text = kThrowCaption;
     MobileFire->text = "";
     carry(held);
     if (host::input::pressed(fire2())) throwHeld(held, kMeleeThrow);
-  } else if (held.hasTag("Kurkkumopo")) {
+  } else if (held.hasTag(tags::kKurkkumopo)) {
     Kurkkumopo& creature = held.component<Kurkkumopo>();
     MobileThrow->text = kThrowCaption;
     carry(held);
@@ -131,21 +135,22 @@ void Player::pickUp() {
 
 void Player::pickUpObject(host::Object target) {
   auto pickUpSound = [this] { GameAudioS->playOneShot(AudioClips.at(kPickUpClip)); };
-  if (target.hasTag("Item") || target.hasTag("Melee") || target.hasTag("Kurkkumopo")) {
+  if (target.hasTag(tags::kItem) || target.hasTag(tags::kMelee) ||
+      target.hasTag(tags::kKurkkumopo)) {
     pickUpSound();
     GameObjectOnHand = target;
-  } else if (target.hasTag("Gun")) {
+  } else if (target.hasTag(tags::kGun)) {
     pickUpSound();
     // The first shot becomes possible a tenth of a game second later.
     ReadyToShoot = target.component<Gun>().maxreadytoshoot - 0.1f;
     GameObjectOnHand = target;
-  } else if (target.hasTag("Hp")) {
+  } else if (target.hasTag(tags::kHp)) {
     pickUpSound();
     host::scene::remove(target);
     Hp += kHealthPickup;
-  } else if (target.hasTag("PlaySound")) {
+  } else if (target.hasTag(tags::kPlaySound)) {
     target.component<host::AudioSource>().play();
-  } else if (target.hasTag("Sieni")) {
+  } else if (target.hasTag(tags::kSieni)) {
     pickUpSound();
     const Sieni& mushroom = target.component<Sieni>();
     // The lift is applied twice. The eaten mushroom also asked for a later routine "normal" on
@@ -156,7 +161,7 @@ void Player::pickUpObject(host::Object target) {
       body.translate({0.0f, mushroom.height, 0.0f}, host::Space::World);
     }
     host::scene::remove(target);
-  } else if (target.hasTag("Money")) {
+  } else if (target.hasTag(tags::kMoney)) {
     pickUpSound();
     // Player::Money hides the marker's name here.
     Money += target.component<game::Money>().Givemoney;
@@ -168,15 +173,15 @@ void Player::holdPose() {
   host::Object held = GameObjectOnHand;
   if (!held) return;
   const host::Object view = Cam->object();
-  if (held.hasTag("Item")) {
+  if (held.hasTag(tags::kItem)) {
     held.setPosition(
         vecmath::slerpPosition(held.position(), inView(view, kItemHold), kFollowPosition));
     held.setRotation(vecmath::nlerpRotation(held.rotation(), Hand.rotation(), kFollowRotation));
-  } else if (held.hasTag("Gun")) {
+  } else if (held.hasTag(tags::kGun)) {
     const Gun& gun = held.component<Gun>();
     held.setPosition(inView(view, {gun.posright, gun.posup, gun.posforward}));
     held.setRotation(Hand.rotation());
-  } else if (held.hasTag("Melee")) {
+  } else if (held.hasTag(tags::kMelee)) {
     held.setPosition(
         vecmath::slerpPosition(held.position(), inView(view, kSideHold), kFollowPosition));
     if (ReadyToShoot <= kSwingCooldown) {

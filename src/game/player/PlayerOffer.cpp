@@ -4,8 +4,10 @@
 // button, what a press would do to the usable object ahead. A gun lying in the offer ray shows
 // its own details, without a price: it is not for sale, but the player may want to compare it.
 #include <string>
+#include <string_view>
 
 #include "game/player/Player.h"
+#include "game/shared/Names.h"
 #include "game/world/Buy.h"
 #include "game/world/Gun.h"
 #include "host/Input.h"
@@ -22,6 +24,13 @@ constexpr float kOfferReach = 4.0f;          // m, the offer ray's length
 constexpr float kPromptReach = 6.0f;         // m, the prompt ray's length (the pick-up ray's too)
 constexpr float kBoughtGunCooldown = 0.01f;  // game s: the bought gun's cooldown so far
 constexpr std::size_t kPurchaseClip = 1;
+
+// The on-screen fire button's caption for each kind of usable object.
+constexpr std::string_view kBuyCaption = "BUY";
+constexpr std::string_view kPickUpCaption = "PICKUP";
+constexpr std::string_view kHealCaption = "HEAL";
+constexpr std::string_view kTouchCaption = "TOUCH";
+constexpr std::string_view kEatCaption = "EAT";
 
 // The first collider along the view within `reach`, starting 1 unit in front of the camera.
 bool castViewRay(const host::Camera& camera, float reach, host::RaycastHit& hit) {
@@ -41,7 +50,7 @@ std::string gunDetails(const Gun& gun) {
 std::string offerText(const Buy& stand) {
   const host::Object sold = stand.BuyObj.prototype();
   const std::string price = "\n <#007F0E> $" + host::text::formatInt(stand.Cost) + "\n <#FFFFFF>";
-  if (sold.hasTag("Gun")) {
+  if (sold.hasTag(tags::kGun)) {
     const Gun& gun = sold.component<Gun>();
     return gun.gunname + price + gunDetails(gun);
   }
@@ -51,12 +60,13 @@ std::string offerText(const Buy& stand) {
 // What a press of fire does to an object with this tag; empty for nothing usable.
 std::string_view promptCaption(const host::Object& seen) {
   const std::string& tag = seen.tag();
-  if (tag == "Buy") return "BUY";
-  if (tag == "Item" || tag == "Gun" || tag == "Melee" || tag == "Kurkkumopo" || tag == "Money")
-    return "PICKUP";
-  if (tag == "Hp") return "HEAL";
-  if (tag == "PlaySound") return "TOUCH";
-  if (tag == "Sieni") return "EAT";
+  if (tag == tags::kBuy) return kBuyCaption;
+  if (tag == tags::kItem || tag == tags::kGun || tag == tags::kMelee || tag == tags::kKurkkumopo ||
+      tag == tags::kMoney)
+    return kPickUpCaption;
+  if (tag == tags::kHp) return kHealCaption;
+  if (tag == tags::kPlaySound) return kTouchCaption;
+  if (tag == tags::kSieni) return kEatCaption;
   return {};
 }
 
@@ -71,13 +81,13 @@ void Player::offerAndPurchase() {
     return;
   }
   const host::Object seen = hit.object;
-  if (seen.hasTag("Gun")) {
+  if (seen.hasTag(tags::kGun)) {
     // A gun lying in the world: its own numbers, no price, nothing to buy.
     const Gun& gun = seen.component<Gun>();
     GunText->text = gun.gunname + "\n <#FFFFFF>" + gunDetails(gun);
     return;
   }
-  if (!seen.hasTag("Buy")) {
+  if (!seen.hasTag(tags::kBuy)) {
     GunText->text.clear();
     return;
   }
@@ -92,7 +102,7 @@ void Player::offerAndPurchase() {
   Money -= stand.Cost;
   // A gun goes straight into the hand, ready to fire almost at once; anything else stays where
   // it was made, at the player's feet.
-  if (copy.hasTag("Gun")) {
+  if (copy.hasTag(tags::kGun)) {
     GameObjectOnHand = copy;
     ReadyToShoot = kBoughtGunCooldown;
   }

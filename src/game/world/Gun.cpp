@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/shared/Names.h"
 #include "host/Scene.h"
 
 namespace game {
@@ -29,7 +30,7 @@ void Gun::fields(host::Fields<Gun>& f) {
 
 void Gun::onFirstFrame() {
   // A gun never pushes or blocks the player, wherever it lies or flies.
-  if (host::Object player = host::scene::find("Player")) {
+  if (host::Object player = host::scene::find(objects::kPlayer)) {
     host::physics::ignoreCollision(player.component<host::Collider>(),
                                    object().component<host::Collider>());
   }
@@ -46,12 +47,12 @@ host::Routine Gun::enumerator() {
 
 void Gun::onContact(const host::Contact& contact) {
   const host::Object other = contact.other;
-  if (other.hasTag("Bullet")) {
+  if (other.hasTag(tags::kBullet)) {
     host::scene::remove(object());
     host::scene::remove(other);
     return;
   }
-  if (other.hasTag("Enemy")) {
+  if (other.hasTag(tags::kEnemy)) {
     if (movesFast(object().component<host::Rigidbody>().velocity())) hp -= kHardHitLoss;
     if (hp <= 0.0f) host::scene::remove(object());
   }

@@ -1,5 +1,6 @@
 #include "game/world/Markers.h"
 
+#include "game/shared/Names.h"
 #include "host/Scene.h"
 
 namespace game {
@@ -22,7 +23,7 @@ void Bullet::fields(host::Fields<Bullet>&) {}
 void Bullet::onContact(const host::Contact& contact) {
   // Tagged objects (enemies, guns, items …) decide in their own contact rule what the bullet
   // does to them; only plain scenery swallows it.
-  if (contact.other.hasTag("Untagged")) host::scene::remove(object(), kBulletRemoveDelay);
+  if (contact.other.hasTag(tags::kUntagged)) host::scene::remove(object(), kBulletRemoveDelay);
 }
 
 void registerMarkers(host::Registry& registry) {
