@@ -54,7 +54,7 @@ void clearClipCache() {
 namespace host {
 
 AudioClip AudioClip::load(const Asset& sound) {
-  const engine::Engine* running = engine::Engine::current();
+  const engine::Engine* running = engine::Engine::running();
   const std::filesystem::path folder =
       running ? running->assetsFolder() : engine::paths::defaultAssetsFolder();
   const std::string path = (folder / sound.path()).lexically_normal().string();

@@ -187,7 +187,7 @@ namespace {
 }  // namespace
 
 Texture load(const Asset& picture) {
-  const engine::Engine* running = engine::Engine::current();
+  const engine::Engine* running = engine::Engine::running();
   const std::filesystem::path folder =
       running ? running->assetsFolder() : engine::paths::defaultAssetsFolder();
   const std::string path = (folder / picture.path()).lexically_normal().string();
