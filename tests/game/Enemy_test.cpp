@@ -12,8 +12,8 @@
 #include "game/world/Spawner.h"
 #include "host/Physics.h"
 
-#include "EngineInternals.h"
 #include "EnemyTestSupport.h"
+#include "EngineInternals.h"
 
 namespace {
 

@@ -23,7 +23,8 @@ void AudioSource::play() {
 }
 
 void AudioSource::playOneShot(const AudioClip& clip, float volumeScale) {
-  if (auto* world = engine::runningService<engine::AudioWorld>()) world->playOneShot(*this, clip, volumeScale);
+  if (auto* world = engine::runningService<engine::AudioWorld>())
+    world->playOneShot(*this, clip, volumeScale);
 }
 
 void AudioSource::playOneShot(const Asset& clip, float volumeScale) {

@@ -9,7 +9,6 @@
 namespace engine {
 namespace {
 
-
 // 0..1; NaN reads as 0.
 float unit(float value) {
   if (!(value > 0.0f)) return 0.0f;

@@ -35,7 +35,6 @@ class AudioWorld : public Service {
   AudioWorld(Engine& engine, AudioOutput output);
   ~AudioWorld() override;
 
-
   // The object the listener stands at and faces with (none: the origin, facing +z), asked once
   // per frame. The standard services make it the main camera's.
   void setListenerFollows(std::function<host::Object()> follows) {

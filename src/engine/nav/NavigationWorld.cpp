@@ -29,7 +29,6 @@ namespace engine {
 
 namespace {
 
-
 // Voxel sizes of the mesh build (m): fine enough for doorways of one metre.
 constexpr float kCellSize = 0.2f;
 constexpr float kCellHeight = 0.1f;
@@ -666,8 +665,7 @@ struct NavigationWorld::Impl {
 NavigationWorld::NavigationWorld(Engine& engine, std::filesystem::path cacheFolder)
     : engine_(engine),
       impl_(std::make_unique<Impl>(
-          engine, cacheFolder.empty() ? defaultCacheFolder() : std::move(cacheFolder))) {
-}
+          engine, cacheFolder.empty() ? defaultCacheFolder() : std::move(cacheFolder))) {}
 
 NavigationWorld::~NavigationWorld() {
   for (auto& rec : impl_->agents)

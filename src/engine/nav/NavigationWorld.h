@@ -37,7 +37,6 @@ class NavigationWorld : public Service {
   explicit NavigationWorld(Engine& engine, std::filesystem::path cacheFolder = {});
   ~NavigationWorld() override;
 
-
   void addAgent(host::NavMeshAgent& agent);
   bool setDestination(host::NavMeshAgent& agent, glm::vec3 point);
   void setStopped(host::NavMeshAgent& agent, bool stopped);

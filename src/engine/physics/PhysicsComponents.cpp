@@ -91,7 +91,8 @@ glm::vec3 Rigidbody::angularVelocity() const {
 
 void Rigidbody::setAngularVelocity(glm::vec3 v) {
   if (!engine::acceptFinite(object(), "Rigidbody.setAngularVelocity", v)) return;
-  if (auto* world = engine::runningService<engine::PhysicsWorld>()) world->setAngularVelocity(*this, v);
+  if (auto* world = engine::runningService<engine::PhysicsWorld>())
+    world->setAngularVelocity(*this, v);
 }
 
 void Rigidbody::addForce(glm::vec3 force) {
@@ -114,7 +115,8 @@ bool raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHi
 }
 
 void ignoreCollision(const Collider& a, const Collider& b, bool ignore) {
-  if (auto* world = engine::runningService<engine::PhysicsWorld>()) world->ignoreCollision(a, b, ignore);
+  if (auto* world = engine::runningService<engine::PhysicsWorld>())
+    world->ignoreCollision(a, b, ignore);
 }
 
 glm::vec3 gravity() { return engine::Engine::get().sceneSettings().gravity; }

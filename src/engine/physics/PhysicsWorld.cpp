@@ -20,7 +20,6 @@ namespace engine {
 
 namespace {
 
-
 // A manifold point counts as touching within this distance (m): Bullet keeps points that lie
 // inside its contact margin but do not touch yet.
 constexpr float kTouchDistance = 0.01f;
@@ -251,7 +250,8 @@ struct PhysicsWorld::Impl {
       const ObjectData* data = objects.find(at);
       if (!data) return 0;
       for (host::Component* c : data->components)
-        if (auto* rb = dynamic_cast<host::Rigidbody*>(c); rb && rb->alive() && host::PhysicsAccess::slot(*rb))
+        if (auto* rb = dynamic_cast<host::Rigidbody*>(c);
+            rb && rb->alive() && host::PhysicsAccess::slot(*rb))
           return host::PhysicsAccess::slot(*rb);
       at = data->parent == kNoSlot ? host::Object{} : objects.handle(data->parent);
     }

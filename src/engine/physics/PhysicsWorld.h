@@ -35,7 +35,6 @@ class PhysicsWorld : public Service {
   explicit PhysicsWorld(Engine& engine);
   ~PhysicsWorld() override;
 
-
   // Called by the components when they are created.
   void addBody(host::Rigidbody& body);
   void addCollider(host::Collider& collider);

@@ -94,9 +94,7 @@ bool visible() { return display().cursorVisible(); }
 }  // namespace cursor
 
 namespace application {
-void setTargetFrameRate(int framesPerSecond) {
-  display().setTargetFrameRate(framesPerSecond);
-}
+void setTargetFrameRate(int framesPerSecond) { display().setTargetFrameRate(framesPerSecond); }
 int targetFrameRate() { return display().targetFrameRate(); }
 }  // namespace application
 

@@ -32,7 +32,6 @@ class RenderWorld : public Service {
   explicit RenderWorld(Engine& engine);
   ~RenderWorld() override;
 
-
   void addCamera(host::Camera& camera) { cameras_.emplace_back(camera); }
   void addRenderer(host::MeshRenderer& renderer) { renderers_.emplace_back(renderer); }
   void addLight(host::Light& light) { lights_.emplace_back(light); }

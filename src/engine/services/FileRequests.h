@@ -24,7 +24,6 @@ class FileRequests : public Service {
   // Requests still pending fail ("the engine stopped"), so that nobody waits for them forever.
   ~FileRequests() override;
 
-
   std::shared_ptr<host::files::FileRequest> request(std::string_view path);
   std::size_t pending() const { return pending_.size(); }
 

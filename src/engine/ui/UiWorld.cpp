@@ -17,7 +17,6 @@ namespace engine {
 
 namespace {
 
-
 constexpr int kMousePointer = -1;
 constexpr float kOptionHeightShare = 1.0f;  // an open dropdown's rows are as tall as it is
 
@@ -395,10 +394,8 @@ bool UiWorld::dropdownClick(glm::vec2 position) {
 }
 
 bool UiWorld::click(host::Object object) {
-  const ObjectData* data = engine_.objects().find(object);
-  if (!data || !data->activeInHierarchy) return false;
-  auto* selectable = object.findComponent<host::Selectable>();
-  if (!selectable || !selectable->enabled()) return false;
+  auto* selectable = object.alive() ? object.findComponent<host::Selectable>() : nullptr;
+  if (!selectable || !engine_.objects().inPlay(*selectable)) return false;
   if (layoutFrame_ < 0) layout();
   const glm::vec4 r = object.component<host::RectTransform>().screenRect();
   const glm::vec2 middle(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
@@ -421,10 +418,8 @@ bool UiWorld::click(host::Object object) {
 }
 
 bool UiWorld::scriptSlider(host::Object object, float value) {
-  const ObjectData* data = engine_.objects().find(object);
-  if (!data || !data->activeInHierarchy) return false;
-  auto* slider = object.findComponent<host::Slider>();
-  if (!slider || !slider->enabled()) return false;
+  auto* slider = object.alive() ? object.findComponent<host::Slider>() : nullptr;
+  if (!slider || !engine_.objects().inPlay(*slider)) return false;
   if (slider->interactable) slider->setValue(value);
   return true;
 }
@@ -528,8 +523,8 @@ void UiWorld::drawLabel(const host::Label& label, const Entry& entry, OverlayLis
   style.color = tint(label);
   style.bold = label.bold;
   style.wrap = label.wrap;
-  drawText(label.text, style, entry.rect->screenRect(), order_[entry.canvas].scale,
-           entry.clip, out, cache);
+  drawText(label.text, style, entry.rect->screenRect(), order_[entry.canvas].scale, entry.clip, out,
+           cache);
 }
 
 void UiWorld::drawDropdownList(const host::Dropdown& dropdown, const Entry& entry,
@@ -575,7 +570,7 @@ void UiWorld::buildQuads(OverlayList& out) {
     for (std::size_t i = info.first; i < info.end; ++i) {
       const Entry& entry = entries_[i];
       const ObjectData& data = engine_.objects().slot(entry.slot);
-      if (!data.activeInHierarchy) continue;
+      if (!data.inPlay()) continue;
       for (host::Component* c : data.components) {
         if (!c->alive() || !c->enabled()) continue;
         if (auto* image = dynamic_cast<host::Image*>(c))

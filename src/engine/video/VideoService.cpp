@@ -16,7 +16,6 @@ VideoService::~VideoService() {
   for (const auto& ref : players()) ref->playback().sound.reset();
 }
 
-
 const std::vector<host::Ref<host::VideoPlayer>>& VideoService::players() {
   std::erase_if(players_, [](const host::Ref<host::VideoPlayer>& r) { return !r; });
   return players_;

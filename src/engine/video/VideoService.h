@@ -20,7 +20,6 @@ class VideoService : public Service {
   explicit VideoService(Engine& engine);
   ~VideoService() override;
 
-
   void add(host::VideoPlayer& player) { players_.emplace_back(player); }
   // Live players, in creation order.
   const std::vector<host::Ref<host::VideoPlayer>>& players();
