@@ -158,7 +158,7 @@ class Engine {
   S* service() const {
     return static_cast<S*>(slots_[std::size_t(S::kSlot)]);
   }
-  // The window that host::screen and host::cursor talk to, or nullptr (engine::display() then
+  // The window that host::screen and host::cursor talk to, or nullptr (engine::displayOf() then
   // falls back to the headless display). The window stays the caller's: the program that opens
   // it attaches it, and detaches it (nullptr) before closing it.
   Display* window() const { return window_; }
