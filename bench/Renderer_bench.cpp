@@ -54,7 +54,8 @@ struct Arena {
     engine::startStandardServices(*engine, folder.path() / "navmesh");
     renderer = std::make_unique<engine::GlRenderer>(*window);
     renderer->setSwapBuffers(false);
-    engine::RenderWorld::current()->setBackend(renderer.get());
+    engine->attachWindow(window.get());
+    engine->service<engine::RenderWorld>()->setBackend(renderer.get());
 
     host::Object camera = host::scene::create("Camera");
     camera.setPosition({0, 12, -30});
@@ -85,7 +86,7 @@ void BM_RendererCpu(benchmark::State& state) {
     state.SkipWithError(arena.error.c_str());
     return;
   }
-  auto& world = *engine::RenderWorld::current();
+  auto& world = *arena.engine->service<engine::RenderWorld>();
   double prepare = 0;
   for (auto _ : state) {
     const double start = threadSeconds();
@@ -106,7 +107,7 @@ void BM_RendererFinished(benchmark::State& state) {
     state.SkipWithError(arena.error.c_str());
     return;
   }
-  auto& world = *engine::RenderWorld::current();
+  auto& world = *arena.engine->service<engine::RenderWorld>();
   for (auto _ : state) {
     arena.renderer->draw(world);
     glFinish();

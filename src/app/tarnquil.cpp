@@ -88,8 +88,9 @@ int play(const app::GameOptions& options) {
   engine::Engine& engine = runner.engine();
 
   engine::GlRenderer renderer(*window);
-  auto* world = engine::RenderWorld::current();
+  auto* world = engine.service<engine::RenderWorld>();
   world->setBackend(&renderer);
+  engine.attachWindow(window.get());
   engine::SdlGamepad gamepad;
   bool quit = false;
   engine.setInputFeeder([&](long) {
@@ -131,6 +132,7 @@ int play(const app::GameOptions& options) {
     std::this_thread::sleep_until(due);
   }
   world->setBackend(nullptr);
+  engine.attachWindow(nullptr);  // the window closes before the engine goes
   host::log::info("tarnquil: ran " + std::to_string(engine.clock().frame) + " frames in " +
                   std::to_string(std::chrono::duration<double>(Clock::now() - started).count()) +
                   " s");

@@ -13,6 +13,8 @@
 
 namespace host {
 
+struct NavigationAccess;  // the engine's, defined where game code cannot see it
+
 class NavMeshAgent : public Component {
  public:
   float speed = 3.5f;             // m/s, the most it walks at
@@ -49,8 +51,9 @@ class NavMeshAgent : public Component {
   // False for an agent that could not be placed on a mesh (there is none, or none near it).
   bool isOnMesh() const;
 
-  // Engine use.
-  std::uint32_t navSlot = 0;  // 0: not placed
+ private:
+  friend struct NavigationAccess;
+  std::uint32_t navSlot_ = 0;  // 0: not placed
 };
 
 }  // namespace host

@@ -1,7 +1,8 @@
 // Rigid-body physics: bodies, colliders, materials, contacts and rays. Bodies and colliders are
 // components ("Rigidbody", "BoxCollider", "CapsuleCollider", "SphereCollider", "MeshCollider")
 // whose public members are read by the physics world before every step, so game code may simply
-// set them (a capsule's height, a collider's material, a body's gravity flag). Colliders on an
+// set them (a capsule's height, a collider's material, a body's gravity flag); what the world
+// keeps for itself is private, reached by the engine through PhysicsAccess. Colliders on an
 // object with a Rigidbody, or on its children that have none of their own, move with that body;
 // other colliders are static. Units: metres, kilograms, seconds, newtons.
 #pragma once
@@ -56,6 +57,7 @@ float combine(float a, float b, Combine mode);
 Combine combineMode(Combine a, Combine b);
 
 class Rigidbody;
+struct PhysicsAccess;  // the engine's, defined where game code cannot see it
 
 class Collider : public Component {
  public:
@@ -67,8 +69,9 @@ class Collider : public Component {
 
   void onCreate() override;  // joins the physics world
 
-  // Engine use.
-  std::uint32_t physicsSlot = 0;  // 0: not in the world
+ private:
+  friend struct PhysicsAccess;
+  std::uint32_t physicsSlot_ = 0;  // 0: not in the world
 };
 
 class BoxCollider : public Collider {
@@ -145,9 +148,10 @@ class Rigidbody : public Component {
   // The body's position as the physics world has it (the object's position after each step).
   glm::vec3 position() const;
 
-  // Engine use.
-  std::uint32_t physicsSlot = 0;  // 0: not in the world
-  glm::vec3 pendingForce{0.0f};
+ private:
+  friend struct PhysicsAccess;
+  std::uint32_t physicsSlot_ = 0;  // 0: not in the world
+  glm::vec3 pendingForce_{0.0f};   // N, summed for the next step
 };
 
 struct ContactPoint {

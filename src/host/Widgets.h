@@ -28,6 +28,10 @@
 
 namespace host {
 
+// The engine's door into the widgets' own state (layout results, listeners), defined where game
+// code cannot see it: a widget's value changes only through calls that run its change events.
+struct WidgetAccess;
+
 class RectTransform : public Component {
  public:
   glm::vec2 anchorMin{0.5f, 0.5f};
@@ -48,9 +52,11 @@ class RectTransform : public Component {
   glm::vec4 rect() const;
   glm::vec4 screenRect() const;
 
-  // Engine use: the last layout.
-  glm::vec4 layoutRect{0.0f};
-  glm::vec4 layoutScreenRect{0.0f};
+ private:
+  friend struct WidgetAccess;
+  // The last layout.
+  glm::vec4 layoutRect_{0.0f};
+  glm::vec4 layoutScreenRect_{0.0f};
 };
 
 // A canvas draws its widget children over the whole screen on top of the scene; canvases with
@@ -172,7 +178,8 @@ class Button : public Selectable {
   // In a frame or hook. A click as a pointer would make it (nothing while not interactable).
   void click();
 
-  std::vector<std::function<void()>> listeners;
+ private:
+  std::vector<std::function<void()>> listeners_;
 };
 
 // Change handlers bound in a scene as "dynamic" receive the widget's new value (a toggle's
@@ -189,7 +196,8 @@ class Toggle : public Selectable {
   void setIsOnWithoutNotify(bool on) { isOn_ = on; }
   void addListener(std::function<void(bool)> listener);
 
-  std::vector<std::function<void(bool)>> listeners;
+ private:
+  std::vector<std::function<void(bool)>> listeners_;
   bool isOn_ = true;  // the scene's "isOn"
 };
 
@@ -212,7 +220,8 @@ class Slider : public Selectable {
   float normalizedValue() const;
   void addListener(std::function<void(float)> listener);
 
-  std::vector<std::function<void(float)>> listeners;
+ private:
+  std::vector<std::function<void(float)>> listeners_;
   float value_ = 0.0f;  // the scene's "value"
 };
 
@@ -233,7 +242,8 @@ class Dropdown : public Selectable {
   bool expanded() const { return expanded_; }
   void setExpanded(bool open) { expanded_ = open && !options.empty(); }
 
-  std::vector<std::function<void(int)>> listeners;
+ private:
+  std::vector<std::function<void(int)>> listeners_;
   int value_ = 0;  // the scene's "value"
   bool expanded_ = false;
 };

@@ -13,6 +13,7 @@
 #include "host/Physics.h"
 
 #include "EnemyTestSupport.h"
+#include "EngineInternals.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ TEST_F(EnemyTest, FastObjectsHurtAndArePushedBackEvenByADyingEnemy) {
     touch(e, thrown);
     EXPECT_FLOAT_EQ(e.enemyhp, c.hits ? 94.0f : 100.0f);
     EXPECT_EQ(count("EnemyEffect") - effects, c.hits ? 1 : 0);
-    EXPECT_EQ(body.pendingForce, c.hits ? -5.0f * forward : glm::vec3(0.0f));
+    EXPECT_EQ(testsupport::pendingForce(body), c.hits ? -5.0f * forward : glm::vec3(0.0f));
     host::scene::removeNow(thrown);
   }
 
@@ -258,7 +259,7 @@ TEST_F(EnemyTest, EachGunFiresOnItsOwnIntervalAndEveryShotSetsNormalSpeed) {
       if (!data.alive || data.realm != engine::Realm::Scene || data.name != "EnemyBullet") continue;
       const host::Object bullet = objects.handle(index);
       offsets.push_back(gun.inverseTransformPoint(bullet.position()));
-      const glm::vec3 f = bullet.component<host::Rigidbody>().pendingForce;
+      const glm::vec3 f = testsupport::pendingForce(bullet.component<host::Rigidbody>());
       forces.push_back(
           {glm::dot(f, gun.right()), glm::dot(f, gun.up()), glm::dot(f, gun.forward())});
     }

@@ -12,6 +12,7 @@
 #include "game/world/Gun.h"
 #include "game/world/Spawner.h"
 
+#include "EngineInternals.h"
 #include "PlayerTestSupport.h"
 
 namespace {
@@ -163,7 +164,7 @@ TEST_F(FiringTest, TheSpreadVolleyFollowsItsTable) {
     EXPECT_GE(up, table[i].upLow - 1e-4f);
     EXPECT_LE(up, table[i].upHigh + 1e-4f);
     EXPECT_NEAR(glm::dot(offset, cam.forward()), 0.0f, 1e-4f);
-    const glm::vec3 force = pellets[i].component<host::Rigidbody>().pendingForce;
+    const glm::vec3 force = testsupport::pendingForce(pellets[i].component<host::Rigidbody>());
     EXPECT_NEAR(glm::dot(force, f), table[i].forward, 1.0f);
     EXPECT_NEAR(glm::dot(force, s), table[i].side, 1.0f);
     EXPECT_NEAR(glm::dot(force, pistol.up()), 0.0f, 1.0f);

@@ -182,7 +182,7 @@ class MotorTest : public ::testing::Test {
  private:
   // A voice whose clip or start time changed since the last look has started a sound.
   void collectPlays() {
-    auto* world = engine::AudioWorld::current();
+    auto* world = engine::runningService<engine::AudioWorld>();
     auto* null = world ? dynamic_cast<engine::NullAudioBackend*>(&world->backend()) : nullptr;
     if (!null) return;
     seen_.resize(std::size_t(null->voiceCount()));

@@ -32,7 +32,7 @@ class OfferTest : public playertest::PlayerTest {
   std::string& offerLabel() { return player().GunText->text; }
   std::string& fireCaption() { return player().MobileFire->text; }
   bool indicatorShown() { return player().objectindicator.activeSelf(); }
-  int voices() { return engine::AudioWorld::current()->voicesInUse(); }
+  int voices() { return engine::Engine::get().service<engine::AudioWorld>()->voicesInUse(); }
 
   // Moves the stand to this distance (m, its near face) ahead of the camera and lets the physics
   // world see it: frames at full speed until a physics step has run.

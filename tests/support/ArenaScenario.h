@@ -308,7 +308,7 @@ class Arena {
           {kPillarRing * std::cos(angle), kPillarSize.y * 0.5f, kPillarRing * std::sin(angle)},
           kPillarSize);
     }
-    auto* navigation = engine::NavigationWorld::current();
+    auto* navigation = engine::Engine::get().service<engine::NavigationWorld>();
     const auto start = std::chrono::steady_clock::now();
     navigation->rebuild();
     navmeshBuildMs_ =

@@ -54,7 +54,7 @@ void clearClipCache() {
 namespace host {
 
 AudioClip AudioClip::load(const Asset& sound) {
-  const engine::Engine* running = engine::Engine::current();
+  const engine::Engine* running = engine::Engine::running();
   const engine::paths::AssetSearch& search =
       running ? running->assetSearch() : engine::paths::defaultAssetSearch();
   const std::string path = search.find(sound.path()).lexically_normal().string();

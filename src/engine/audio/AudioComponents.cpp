@@ -12,18 +12,19 @@ void AudioSource::fields(Fields<AudioSource>& f) {
 }
 
 void AudioSource::onCreate() {
-  auto* world = engine::AudioWorld::current();
+  auto* world = engine::runningService<engine::AudioWorld>();
   if (!world) return;
   world->addSource(*this);
   if (playOnAwake) world->play(*this);
 }
 
 void AudioSource::play() {
-  if (auto* world = engine::AudioWorld::current()) world->play(*this);
+  if (auto* world = engine::runningService<engine::AudioWorld>()) world->play(*this);
 }
 
 void AudioSource::playOneShot(const AudioClip& clip, float volumeScale) {
-  if (auto* world = engine::AudioWorld::current()) world->playOneShot(*this, clip, volumeScale);
+  if (auto* world = engine::runningService<engine::AudioWorld>())
+    world->playOneShot(*this, clip, volumeScale);
 }
 
 void AudioSource::playOneShot(const Asset& clip, float volumeScale) {
@@ -32,22 +33,22 @@ void AudioSource::playOneShot(const Asset& clip, float volumeScale) {
 }
 
 void AudioSource::stop() {
-  if (auto* world = engine::AudioWorld::current()) world->stop(*this);
+  if (auto* world = engine::runningService<engine::AudioWorld>()) world->stop(*this);
 }
 
 bool AudioSource::isPlaying() const {
-  const auto* world = engine::AudioWorld::current();
+  const auto* world = engine::runningService<engine::AudioWorld>();
   return world && world->isPlaying(*this);
 }
 
 void AudioSource::setClip(const Asset& newClip) {
   clip = newClip;
-  if (auto* world = engine::AudioWorld::current()) world->clipChanged(*this);
+  if (auto* world = engine::runningService<engine::AudioWorld>()) world->clipChanged(*this);
 }
 
 void AudioSource::setVolume(float newVolume) {
   volume = newVolume;
-  if (auto* world = engine::AudioWorld::current()) world->refresh(*this);
+  if (auto* world = engine::runningService<engine::AudioWorld>()) world->refresh(*this);
 }
 
 }  // namespace host

@@ -9,8 +9,6 @@
 namespace engine {
 namespace {
 
-AudioWorld* gCurrent = nullptr;
-
 // 0..1; NaN reads as 0.
 float unit(float value) {
   if (!(value > 0.0f)) return 0.0f;
@@ -38,16 +36,12 @@ AudioWorld::AudioWorld(Engine& engine, AudioOutput output) : engine_(engine) {
     backend_ = std::make_unique<NullAudioBackend>(
         kVoices, [&clock = engine_.clock()] { return clock.realTime; });
   voices_.resize(std::size_t(backend_->voiceCount()));
-  gCurrent = this;
 }
 
 AudioWorld::~AudioWorld() {
   for (int voice = 0; voice < int(voices_.size()); ++voice)
     if (voices_[std::size_t(voice)].source) releaseVoice(voice);
-  if (gCurrent == this) gCurrent = nullptr;
 }
-
-AudioWorld* AudioWorld::current() { return gCurrent; }
 
 // ---- Sources
 
@@ -77,9 +71,7 @@ AudioWorld::SourceRec& AudioWorld::join(host::AudioSource& source) {
 void AudioWorld::addSource(host::AudioSource& source) { join(source); }
 
 bool AudioWorld::canPlay(const host::AudioSource& source) const {
-  if (!source.alive() || !source.enabled()) return false;
-  const ObjectData* data = engine_.objects().find(source.object());
-  return data && data->activeInHierarchy && data->realm == Realm::Scene;
+  return engine_.objects().inPlay(source);
 }
 
 void AudioWorld::removeSource(std::uint32_t slot) {

@@ -28,13 +28,12 @@ enum class AudioOutput : std::uint8_t { Silent, Device };
 
 class AudioWorld : public Service {
  public:
+  static constexpr ServiceSlot kSlot = ServiceSlot::Audio;
+
   static constexpr int kVoices = 32;
 
   AudioWorld(Engine& engine, AudioOutput output);
   ~AudioWorld() override;
-
-  // The world of the running engine, or nullptr.
-  static AudioWorld* current();
 
   // The object the listener stands at and faces with (none: the origin, facing +z), asked once
   // per frame. The standard services make it the main camera's.

@@ -14,24 +14,24 @@ namespace host::application {
 std::string_view version() { return TARNQUIL_VERSION; }
 
 void quit() {
-  engine::Engine* engine = engine::Engine::current();
+  engine::Engine* engine = engine::Engine::running();
   if (!engine || engine->quitRequested()) return;
   engine->requestQuit();
   host::log::info("the game asked to quit in frame " + std::to_string(engine->clock().frame));
 }
 
 bool isMobilePlatform() {
-  const engine::Engine* engine = engine::Engine::current();
+  const engine::Engine* engine = engine::Engine::running();
   return engine && engine->options().mobile;
 }
 
 bool isDevelopmentRun() {
-  const engine::Engine* engine = engine::Engine::current();
+  const engine::Engine* engine = engine::Engine::running();
   return engine && engine->options().dev;
 }
 
 std::string streamingAssetsPath() {
-  const engine::Engine* engine = engine::Engine::current();
+  const engine::Engine* engine = engine::Engine::running();
   return engine ? engine::streaming::folderOf(engine->assetsFolder()).string() : std::string();
 }
 

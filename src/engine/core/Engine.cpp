@@ -39,14 +39,18 @@ Engine::Engine(EngineOptions options)
 Engine::~Engine() {
   routines_.clear();
   // Services hold engine-side state for components; they go first, while the objects exist.
+  // A service is still handed out while its destructor runs, as it was while it ran.
   while (!ownedServices_.empty()) {
-    removeService(ownedServices_.back().get());
+    Service* service = ownedServices_.back().get();
+    services_.erase(std::remove(services_.begin(), services_.end(), service), services_.end());
+    Service** held = std::find(slots_.begin(), slots_.end(), service);
     ownedServices_.pop_back();
+    if (held != slots_.end()) *held = nullptr;
   }
   gCurrent = nullptr;
 }
 
-Engine* Engine::current() { return gCurrent; }
+Engine* Engine::running() { return gCurrent; }
 
 Engine& Engine::get() {
   if (!gCurrent) throw std::logic_error("no engine is running");
@@ -55,13 +59,21 @@ Engine& Engine::get() {
 
 void Engine::addService(Service* service) { services_.push_back(service); }
 
-void Engine::adoptService(std::unique_ptr<Service> service) {
+void Engine::fillSlot(ServiceSlot slot, Service* service) {
+  Service*& held = slots_[std::size_t(slot)];
+  if (held) throw std::logic_error("the engine already has a service of this kind");
+  held = service;
+}
+
+void Engine::adoptUntyped(std::unique_ptr<Service> service) {
   addService(service.get());
   ownedServices_.push_back(std::move(service));
 }
 
 void Engine::removeService(Service* service) {
   services_.erase(std::remove(services_.begin(), services_.end(), service), services_.end());
+  for (Service*& held : slots_)
+    if (held == service) held = nullptr;
 }
 
 RoutineClock Engine::routineClock() const {
@@ -120,9 +132,7 @@ void Engine::inputStep() {
 }
 
 bool Engine::runsHooks(const host::Component& component) const {
-  if (!component.alive() || !component.enabled()) return false;
-  const ObjectData* data = objects_.find(component.object());
-  return data && data->activeInHierarchy && data->realm == Realm::Scene;
+  return objects_.inPlay(component);
 }
 
 void Engine::firstFrames() {
@@ -224,7 +234,7 @@ host::Component& Engine::addComponent(host::Object object, const host::KindInfo&
   ObjectData& data = objects_.get(object);
   host::Component& component = components_.create(kind, object);
   data.components.push_back(&component);
-  if (data.realm == Realm::Scene && data.activeInHierarchy) {
+  if (data.inPlay()) {
     components_.activate(component);
     if (kind.hooks & host::kHookCreate)
       contain(component, "onCreate", [&] { component.onCreate(); });
@@ -287,8 +297,7 @@ host::Object Engine::instantiate(host::Object source, host::Object parent,
 }
 
 void Engine::activateTree(host::Object root) {
-  const ObjectData* rootData = objects_.find(root);
-  if (!rootData || rootData->realm != Realm::Scene || !rootData->activeInHierarchy) return;
+  if (!objects_.inPlay(root)) return;
   // Every setActive(true) comes here, a pooled object's return to play too: the outermost call
   // collects into a kept buffer, and one made by a creation hook below uses its own.
   std::vector<std::uint32_t> nested;
@@ -303,9 +312,7 @@ void Engine::activateTree(host::Object root) {
     // activated by addComponent itself; a removed object's list is empty).
     for (std::size_t i = 0;; ++i) {
       const ObjectData& data = objects_.slot(index);
-      if (!data.alive || !data.activeInHierarchy || data.realm != Realm::Scene ||
-          i >= data.components.size())
-        break;
+      if (!data.inPlay() || i >= data.components.size()) break;
       host::Component* c = data.components[i];
       if (!c->alive() || ComponentAccess::created(*c)) continue;
       components_.activate(*c);

@@ -2,9 +2,12 @@
 // settings store, input and random numbers, and the frame loop that drives them in the order
 // ARCHITECTURE.md gives. One engine exists at a time; host/ functions reach it through
 // Engine::get(). Services added by later layers (physics, navigation, rendering, audio) plug
-// into the frame through engine::Service.
+// into the frame through engine::Service; the engine owns the standard ones and hands them out
+// by type (engine.service<PhysicsWorld>()), each from its own fixed slot.
 #pragma once
 
+#include <array>
+#include <concepts>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -94,6 +97,26 @@ class Service {
   virtual void describe(host::Object object, nlohmann::json& entry) {}
 };
 
+// The services the engine hands out by type. Each such service class names its slot as
+// `static constexpr ServiceSlot kSlot`; a lookup is one array read, with no name and no cast.
+enum class ServiceSlot : std::uint8_t {
+  FileRequests,
+  Physics,
+  Navigation,
+  Audio,
+  Video,
+  Render,
+  Widgets,
+  Count
+};
+
+template <class S>
+concept SlottedService = std::derived_from<S, Service> && requires {
+  { S::kSlot } -> std::convertible_to<ServiceSlot>;
+};
+
+class Display;
+
 struct EngineOptions {
   std::filesystem::path assets;     // empty: engine::paths::defaultAssetsFolder()
   std::filesystem::path storeFile;  // empty: SettingsStore::defaultPath()
@@ -111,8 +134,11 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The engine, or nullptr / std::logic_error when none exists.
-  static Engine* current();
+  // The running engine, or nullptr / std::logic_error when none exists. This is the one
+  // process-wide pointer in the engine: host/ functions are free functions and component
+  // methods called by game code, which holds no engine, so they need a way to the instance
+  // that runs them. Every service is reached through it, never through a global of its own.
+  static Engine* running();
   static Engine& get();
 
   // Loads a scene at once (outside a frame). On failure the current scene stays and `error`
@@ -124,10 +150,28 @@ class Engine {
   // The input step calls this between reading the devices and latching (the runner's script).
   void setInputFeeder(std::function<void(long frame)> feeder) { inputFeeder_ = std::move(feeder); }
   void addService(Service* service);
-  // Adds a service that the engine owns; owned services go before the objects do.
-  void adoptService(std::unique_ptr<Service> service);
+  // Adds a service that the engine owns; owned services go before the objects do. A service
+  // with a slot is handed out by service<S>() from then on; a second one of a kind is refused
+  // with std::logic_error.
+  template <class S>
+  S& adoptService(std::unique_ptr<S> service) {
+    S& adopted = *service;
+    if constexpr (SlottedService<S>) fillSlot(S::kSlot, &adopted);
+    adoptUntyped(std::move(service));
+    return adopted;
+  }
   const std::vector<Service*>& services() const { return services_; }
   void removeService(Service* service);
+  // The engine's service of a kind, or nullptr when it has none.
+  template <SlottedService S>
+  S* service() const {
+    return static_cast<S*>(slots_[std::size_t(S::kSlot)]);
+  }
+  // The window that host::screen and host::cursor talk to, or nullptr (engine::displayOf() then
+  // falls back to the headless display). The window stays the caller's: the program that opens
+  // it attaches it, and detaches it (nullptr) before closing it.
+  Display* window() const { return window_; }
+  void attachWindow(Display* window) { window_ = window; }
 
   // Objects.
   host::Object createObject(std::string_view name, host::Object parent, Realm realm = Realm::Scene);
@@ -202,6 +246,8 @@ class Engine {
   bool runsHooks(const host::Component& component) const;
   void removalsAndSceneLoad();
   void removeTree(std::uint32_t index);
+  void fillSlot(ServiceSlot slot, Service* service);
+  void adoptUntyped(std::unique_ptr<Service> service);
 
   EngineOptions options_;
   paths::AssetSearch assetSearch_;
@@ -220,6 +266,8 @@ class Engine {
   std::unique_ptr<Templates> templates_;
   std::vector<Service*> services_;
   std::vector<std::unique_ptr<Service>> ownedServices_;
+  std::array<Service*, std::size_t(ServiceSlot::Count)> slots_{};
+  Display* window_ = nullptr;
   std::function<void(long)> inputFeeder_;
   bool quitRequested_ = false;
   struct PendingRemoval {
@@ -233,5 +281,13 @@ class Engine {
   std::vector<std::uint32_t> treeBuffer_;  // activateTree's, for the outermost call
   bool activatingTree_ = false;
 };
+
+// The running engine's service of a kind, or nullptr when no engine runs or it has none: how
+// host/ calls made by game code find their service.
+template <SlottedService S>
+S* runningService() {
+  Engine* engine = Engine::running();
+  return engine ? engine->service<S>() : nullptr;
+}
 
 }  // namespace engine

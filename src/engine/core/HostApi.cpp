@@ -30,7 +30,7 @@ engine::ObjectTable& table() { return Engine::get().objects(); }
 // --- Object --------------------------------------------------------------------------------
 
 bool Object::alive() const {
-  Engine* engine = Engine::current();
+  Engine* engine = Engine::running();
   return engine && engine->objects().find(*this) != nullptr;
 }
 
@@ -173,7 +173,7 @@ void Component::stopAllRoutines() { Engine::get().routines().stopOwnedBy(*this);
 
 namespace detail {
 Component* resolveComponent(ComponentHandle handle) {
-  Engine* engine = Engine::current();
+  Engine* engine = Engine::running();
   return engine ? engine->components().resolve(handle) : nullptr;
 }
 ComponentHandle handleOf(const Component& component) { return ComponentAccess::handle(component); }

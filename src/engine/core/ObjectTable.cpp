@@ -7,6 +7,7 @@
 #include <glm/gtx/matrix_decompose.hpp>
 
 #include "engine/core/Slots.h"
+#include "host/Component.h"
 #include "host/Errors.h"
 
 namespace engine {
@@ -185,6 +186,15 @@ void ObjectTable::setWorldRotation(std::uint32_t index, glm::quat rotation) {
   data.localRotation = glm::normalize(glm::inverse(worldRotation(data.parent)) * rotation);
 }
 
+bool ObjectTable::inPlay(host::Object object) const {
+  const ObjectData* data = find(object);
+  return data && data->inPlay();
+}
+
+bool ObjectTable::inPlay(const host::Component& component) const {
+  return component.alive() && component.enabled() && inPlay(component.object());
+}
+
 template <class Match>
 host::Object ObjectTable::findActive(const Match& match) const {
   // Game code looks objects up by name in its frames: reuse one stack instead of allocating.
@@ -194,7 +204,7 @@ host::Object ObjectTable::findActive(const Match& match) const {
     const std::uint32_t index = stack.back();
     stack.pop_back();
     const ObjectData& data = slots_[index];
-    if (!data.alive || data.realm != Realm::Scene || !data.activeInHierarchy) continue;
+    if (!data.inPlay()) continue;
     if (match(data)) return handle(index);
     stack.insert(stack.end(), data.children.rbegin(), data.children.rend());
   }

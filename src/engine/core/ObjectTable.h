@@ -40,6 +40,11 @@ struct ObjectData {
   glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale{1.0f};
   std::vector<host::Component*> components;
+
+  // In play: alive, active along with every parent, and in the scene (not a template's
+  // prototype, not a scene still loading). Only objects in play run hooks, move, sound, draw
+  // or take pointer input.
+  bool inPlay() const { return alive && activeInHierarchy && realm == Realm::Scene; }
 };
 
 // Euler angles in degrees (pitch x, yaw y, roll z; roll applied first, then pitch, then yaw).
@@ -62,6 +67,10 @@ class ObjectTable {
     return host::Object::fromSlot(index, slots_[index].generation);
   }
   std::size_t slotCount() const { return slots_.size(); }
+  // Whether the object is in play (ObjectData::inPlay); false for an empty or stale handle.
+  bool inPlay(host::Object object) const;
+  // A component in play: alive and enabled, on an object in play.
+  bool inPlay(const host::Component& component) const;
 
   // Root objects of every realm, in creation order.
   const std::vector<std::uint32_t>& roots() const { return roots_; }

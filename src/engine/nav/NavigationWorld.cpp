@@ -19,6 +19,7 @@
 
 #include "engine/core/ObjectTable.h"
 #include "engine/core/Slots.h"
+#include "engine/nav/NavigationAccess.h"
 #include "engine/physics/ObjMesh.h"
 #include "engine/platform/FileBytes.h"
 #include "host/Log.h"
@@ -27,8 +28,6 @@
 namespace engine {
 
 namespace {
-
-NavigationWorld* gNavigation = nullptr;
 
 // Voxel sizes of the mesh build (m): fine enough for doorways of one metre.
 constexpr float kCellSize = 0.2f;
@@ -199,7 +198,7 @@ struct NavigationWorld::Impl {
   // cannot be meshed is left out whole, with a warning naming it.
   void gatherObject(const ObjectTable& objects, std::uint32_t i, Geometry& geometry) const {
     const ObjectData& data = objects.slot(i);
-    if (!data.alive || data.realm != Realm::Scene || !data.activeInHierarchy) return;
+    if (!data.inPlay()) return;
     const std::size_t firstVertex = geometry.vertices.size();
     const std::size_t firstTriangle = geometry.triangles.size();
     for (host::Component* c : data.components) {
@@ -666,33 +665,27 @@ struct NavigationWorld::Impl {
 NavigationWorld::NavigationWorld(Engine& engine, std::filesystem::path cacheFolder)
     : engine_(engine),
       impl_(std::make_unique<Impl>(
-          engine, cacheFolder.empty() ? defaultCacheFolder() : std::move(cacheFolder))) {
-  if (gNavigation) throw std::logic_error("only one navigation world may exist at a time");
-  gNavigation = this;
-}
+          engine, cacheFolder.empty() ? defaultCacheFolder() : std::move(cacheFolder))) {}
 
 NavigationWorld::~NavigationWorld() {
   for (auto& rec : impl_->agents)
-    if (rec) rec->agent->navSlot = 0;
-  gNavigation = nullptr;
+    if (rec) host::NavigationAccess::slot(*rec->agent) = 0;
 }
 
-NavigationWorld* NavigationWorld::current() { return gNavigation; }
-
 void NavigationWorld::addAgent(host::NavMeshAgent& agent) {
-  if (agent.navSlot) return;
+  if (host::NavigationAccess::slot(agent)) return;
   const std::uint32_t slot = takeSlot(impl_->agents, impl_->freeSlots);
   impl_->agents[slot] = std::make_unique<Impl::AgentRec>();
   Impl::AgentRec& rec = *impl_->agents[slot];
   rec.agent = &agent;
   rec.object = agent.object();
-  agent.navSlot = slot;
+  host::NavigationAccess::slot(agent) = slot;
   impl_->makeRoom();
   impl_->place(rec);  // waits for the mesh when the scene is still loading
 }
 
 bool NavigationWorld::setDestination(host::NavMeshAgent& agent, glm::vec3 point) {
-  Impl::AgentRec* rec = impl_->agent(agent.navSlot);
+  Impl::AgentRec* rec = impl_->agent(host::NavigationAccess::slot(agent));
   if (!rec || rec->index < 0) return false;
   const glm::vec3 before = rec->target;
   rec->target = point;
@@ -707,7 +700,7 @@ bool NavigationWorld::setDestination(host::NavMeshAgent& agent, glm::vec3 point)
 }
 
 void NavigationWorld::setStopped(host::NavMeshAgent& agent, bool stopped) {
-  Impl::AgentRec* rec = impl_->agent(agent.navSlot);
+  Impl::AgentRec* rec = impl_->agent(host::NavigationAccess::slot(agent));
   if (!rec || rec->stopped == stopped) return;
   rec->stopped = stopped;
   if (stopped)
@@ -717,12 +710,12 @@ void NavigationWorld::setStopped(host::NavMeshAgent& agent, bool stopped) {
 }
 
 bool NavigationWorld::isStopped(const host::NavMeshAgent& agent) const {
-  const Impl::AgentRec* rec = impl_->agent(agent.navSlot);
+  const Impl::AgentRec* rec = impl_->agent(host::NavigationAccess::slot(agent));
   return rec && rec->stopped;
 }
 
 void NavigationWorld::resetPath(host::NavMeshAgent& agent) {
-  Impl::AgentRec* rec = impl_->agent(agent.navSlot);
+  Impl::AgentRec* rec = impl_->agent(host::NavigationAccess::slot(agent));
   if (!rec) return;
   rec->hasTarget = false;
   rec->everTargeted = false;  // a forgotten destination is no destination
@@ -730,30 +723,30 @@ void NavigationWorld::resetPath(host::NavMeshAgent& agent) {
 }
 
 bool NavigationWorld::hasPath(const host::NavMeshAgent& agent) const {
-  const Impl::AgentRec* rec = impl_->agent(agent.navSlot);
+  const Impl::AgentRec* rec = impl_->agent(host::NavigationAccess::slot(agent));
   return rec && rec->index >= 0 && rec->hasTarget;
 }
 
 float NavigationWorld::remainingDistance(const host::NavMeshAgent& agent) const {
-  const Impl::AgentRec* rec = impl_->agent(agent.navSlot);
+  const Impl::AgentRec* rec = impl_->agent(host::NavigationAccess::slot(agent));
   return rec ? impl_->remaining(*rec) : 0.0f;
 }
 
 glm::vec3 NavigationWorld::velocity(const host::NavMeshAgent& agent) const {
-  const Impl::AgentRec* rec = impl_->agent(agent.navSlot);
+  const Impl::AgentRec* rec = impl_->agent(host::NavigationAccess::slot(agent));
   if (!rec || rec->index < 0) return glm::vec3(0.0f);
   const dtCrowdAgent* a = impl_->crowd->getAgent(rec->index);
   return {a->vel[0], a->vel[1], a->vel[2]};
 }
 
 glm::vec3 NavigationWorld::destination(const host::NavMeshAgent& agent) const {
-  const Impl::AgentRec* rec = impl_->agent(agent.navSlot);
+  const Impl::AgentRec* rec = impl_->agent(host::NavigationAccess::slot(agent));
   if (rec && rec->everTargeted) return rec->target;
   return agent.object().position();
 }
 
 bool NavigationWorld::isOnMesh(const host::NavMeshAgent& agent) const {
-  const Impl::AgentRec* rec = impl_->agent(agent.navSlot);
+  const Impl::AgentRec* rec = impl_->agent(host::NavigationAccess::slot(agent));
   return rec && rec->index >= 0;
 }
 
@@ -768,7 +761,7 @@ void NavigationWorld::objectRemoved(host::Object object) {
     Impl::AgentRec* rec = impl_->agents[slot].get();
     if (!rec || !(rec->object == object)) continue;
     impl_->unplace(*rec);
-    rec->agent->navSlot = 0;
+    host::NavigationAccess::slot(*rec->agent) = 0;
     impl_->agents[slot].reset();
     impl_->freeSlots.push_back(slot);
   }
@@ -859,11 +852,11 @@ void NavMeshAgent::fields(Fields<NavMeshAgent>& f) {
 }
 
 void NavMeshAgent::onCreate() {
-  if (auto* world = engine::NavigationWorld::current()) world->addAgent(*this);
+  if (auto* world = engine::runningService<engine::NavigationWorld>()) world->addAgent(*this);
 }
 
 namespace {
-engine::NavigationWorld* world() { return engine::NavigationWorld::current(); }
+engine::NavigationWorld* world() { return engine::runningService<engine::NavigationWorld>(); }
 }  // namespace
 
 bool NavMeshAgent::setDestination(glm::vec3 point) {

@@ -23,6 +23,8 @@ void registerNavigationKinds(host::Registry& registry);
 
 class NavigationWorld : public Service {
  public:
+  static constexpr ServiceSlot kSlot = ServiceSlot::Navigation;
+
   // The crowd has room for every agent of the scene, and grows as agents join, up to this many
   // at once (a crowd that size takes about 8 MB, and its planning would fill a frame); past it
   // an agent waits off the mesh, said once in the log, until a place is free.
@@ -34,8 +36,6 @@ class NavigationWorld : public Service {
   // `cacheFolder` empty: $XDG_CACHE_HOME/tarnquil/navmesh, else ~/.cache/tarnquil/navmesh.
   explicit NavigationWorld(Engine& engine, std::filesystem::path cacheFolder = {});
   ~NavigationWorld() override;
-
-  static NavigationWorld* current();
 
   void addAgent(host::NavMeshAgent& agent);
   bool setDestination(host::NavMeshAgent& agent, glm::vec3 point);

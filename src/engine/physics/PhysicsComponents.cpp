@@ -62,59 +62,61 @@ void Rigidbody::fields(Fields<Rigidbody>& f) {
 }
 
 void Collider::onCreate() {
-  if (auto* world = engine::PhysicsWorld::current()) world->addCollider(*this);
+  if (auto* world = engine::runningService<engine::PhysicsWorld>()) world->addCollider(*this);
 }
 
 void Rigidbody::onCreate() {
-  if (auto* world = engine::PhysicsWorld::current()) world->addBody(*this);
+  if (auto* world = engine::runningService<engine::PhysicsWorld>()) world->addBody(*this);
 }
 
 Ref<Rigidbody> Collider::attachedBody() const {
-  auto* world = engine::PhysicsWorld::current();
+  auto* world = engine::runningService<engine::PhysicsWorld>();
   return world ? world->attachedBody(*this) : Ref<Rigidbody>();
 }
 
 glm::vec3 Rigidbody::velocity() const {
-  auto* world = engine::PhysicsWorld::current();
+  auto* world = engine::runningService<engine::PhysicsWorld>();
   return world ? world->velocity(*this) : glm::vec3(0.0f);
 }
 
 void Rigidbody::setVelocity(glm::vec3 v) {
   if (!engine::acceptFinite(object(), "Rigidbody.setVelocity", v)) return;
-  if (auto* world = engine::PhysicsWorld::current()) world->setVelocity(*this, v);
+  if (auto* world = engine::runningService<engine::PhysicsWorld>()) world->setVelocity(*this, v);
 }
 
 glm::vec3 Rigidbody::angularVelocity() const {
-  auto* world = engine::PhysicsWorld::current();
+  auto* world = engine::runningService<engine::PhysicsWorld>();
   return world ? world->angularVelocity(*this) : glm::vec3(0.0f);
 }
 
 void Rigidbody::setAngularVelocity(glm::vec3 v) {
   if (!engine::acceptFinite(object(), "Rigidbody.setAngularVelocity", v)) return;
-  if (auto* world = engine::PhysicsWorld::current()) world->setAngularVelocity(*this, v);
+  if (auto* world = engine::runningService<engine::PhysicsWorld>())
+    world->setAngularVelocity(*this, v);
 }
 
 void Rigidbody::addForce(glm::vec3 force) {
   // Two huge forces can add up to an infinity: the sum is what the step would apply.
-  const glm::vec3 total = pendingForce + force;
+  const glm::vec3 total = pendingForce_ + force;
   if (engine::acceptFinite(object(), "Rigidbody.addForce", engine::isFinite(force) ? total : force))
-    pendingForce = total;
+    pendingForce_ = total;
 }
 
 glm::vec3 Rigidbody::position() const {
-  auto* world = engine::PhysicsWorld::current();
+  auto* world = engine::runningService<engine::PhysicsWorld>();
   return world ? world->position(*this) : object().position();
 }
 
 namespace physics {
 
 bool raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit& hit) {
-  auto* world = engine::PhysicsWorld::current();
+  auto* world = engine::runningService<engine::PhysicsWorld>();
   return world && world->raycast(origin, direction, maxDistance, hit);
 }
 
 void ignoreCollision(const Collider& a, const Collider& b, bool ignore) {
-  if (auto* world = engine::PhysicsWorld::current()) world->ignoreCollision(a, b, ignore);
+  if (auto* world = engine::runningService<engine::PhysicsWorld>())
+    world->ignoreCollision(a, b, ignore);
 }
 
 glm::vec3 gravity() { return engine::Engine::get().sceneSettings().gravity; }

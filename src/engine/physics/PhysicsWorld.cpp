@@ -13,13 +13,12 @@
 #include "engine/core/ObjectTable.h"
 #include "engine/core/Slots.h"
 #include "engine/physics/ObjMesh.h"
+#include "engine/physics/PhysicsAccess.h"
 #include "host/Log.h"
 
 namespace engine {
 
 namespace {
-
-PhysicsWorld* gWorld = nullptr;
 
 // A manifold point counts as touching within this distance (m): Bullet keeps points that lie
 // inside its contact margin but do not touch yet.
@@ -251,16 +250,12 @@ struct PhysicsWorld::Impl {
       const ObjectData* data = objects.find(at);
       if (!data) return 0;
       for (host::Component* c : data->components)
-        if (auto* rb = dynamic_cast<host::Rigidbody*>(c); rb && rb->alive() && rb->physicsSlot)
-          return rb->physicsSlot;
+        if (auto* rb = dynamic_cast<host::Rigidbody*>(c);
+            rb && rb->alive() && host::PhysicsAccess::slot(*rb))
+          return host::PhysicsAccess::slot(*rb);
       at = data->parent == kNoSlot ? host::Object{} : objects.handle(data->parent);
     }
     return 0;
-  }
-
-  bool objectActive(host::Object object) const {
-    const ObjectData* data = engine.objects().find(object);
-    return data && data->activeInHierarchy && data->realm == Realm::Scene;
   }
 
   ShapeKey shapeKey(const ColliderRec& rec) const {
@@ -347,7 +342,7 @@ struct PhysicsWorld::Impl {
       ColliderRec* rec = colliders[slot].get();
       if (!rec) continue;
       host::Collider& c = *rec->collider;
-      const bool wanted = c.alive() && c.enabled() && objectActive(rec->object);
+      const bool wanted = engine.objects().inPlay(c);
       const bool mesh = dynamic_cast<const host::MeshCollider*>(&c) != nullptr;
       // Triggers and meshes never join a body's compound: they keep an object of their own.
       const std::uint32_t owner = wanted && !c.isTrigger && !mesh ? ownerBody(rec->object) : 0;
@@ -556,7 +551,7 @@ struct PhysicsWorld::Impl {
       BodyRec* rec = bodies[slot].get();
       if (!rec) continue;
       host::Rigidbody& rb = *rec->rigidbody;
-      const bool wanted = rb.alive() && rb.enabled() && objectActive(rec->object);
+      const bool wanted = objects.inPlay(rb);
       // The compound may still name shapes of colliders that changed: rebuild before Bullet
       // looks at it again. A body that leaves goes first, so that the rebuild does not take it
       // out and put it back once more.
@@ -587,12 +582,12 @@ struct PhysicsWorld::Impl {
         rec->body->activate(true);
         world.updateSingleAabb(rec->body.get());
       }
-      if (rb.pendingForce != glm::vec3(0.0f)) {
+      if (host::PhysicsAccess::pendingForce(rb) != glm::vec3(0.0f)) {
         if (!rb.isKinematic) {
-          rec->body->applyCentralForce(bt(rb.pendingForce));
+          rec->body->applyCentralForce(bt(host::PhysicsAccess::pendingForce(rb)));
           rec->body->activate(true);
         }
-        rb.pendingForce = glm::vec3(0.0f);
+        host::PhysicsAccess::pendingForce(rb) = glm::vec3(0.0f);
       }
     }
   }
@@ -773,7 +768,7 @@ struct PhysicsWorld::Impl {
     const std::uint32_t bodySlot = rec->active ? rec->body : 0;
     if (rec->own && rec->own->getBroadphaseHandle()) world.removeCollisionObject(rec->own.get());
     if (rec->own) emptyManifoldsOf(rec->own.get());
-    rec->collider->physicsSlot = 0;
+    host::PhysicsAccess::slot(*rec->collider) = 0;
     colliders[slot].reset();
     freeColliders.push_back(slot);
     // The body's compound still points at the shape that just went: rebuild it at once.
@@ -796,7 +791,7 @@ struct PhysicsWorld::Impl {
     BodyRec* rec = bodies[slot].get();
     if (rec->inWorld) world.removeRigidBody(rec->body.get());
     emptyManifoldsOf(rec->body.get());
-    rec->rigidbody->physicsSlot = 0;
+    host::PhysicsAccess::slot(*rec->rigidbody) = 0;
     // Its colliders find their new place (static, or another body) in the next step.
     for (auto& c : colliders)
       if (c && c->body == slot) {
@@ -817,7 +812,8 @@ bool onContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* a, i
     btAdjustInternalEdgeContacts(point, b, a, partB, indexB);
   else if (a->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
     btAdjustInternalEdgeContacts(point, a, b, partA, indexA);
-  if (PhysicsWorld* world = PhysicsWorld::current())
+  // Bullet's callback carries no world of its own: the running engine's is the one stepping.
+  if (PhysicsWorld* world = runningService<PhysicsWorld>())
     if (PhysicsWorld::Impl* impl = world->impl())
       impl->combinePoint(point, a->getCollisionObject(), indexA, b->getCollisionObject(), indexB);
   return true;
@@ -827,8 +823,6 @@ bool onContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* a, i
 
 PhysicsWorld::PhysicsWorld(Engine& engine)
     : engine_(engine), impl_(std::make_unique<Impl>(engine)) {
-  if (gWorld) throw std::logic_error("only one physics world may exist at a time");
-  gWorld = this;
   gContactAddedCallback = onContactAdded;
 }
 
@@ -838,28 +832,25 @@ PhysicsWorld::~PhysicsWorld() {
   for (std::uint32_t slot = 1; slot < impl_->bodies.size(); ++slot)
     if (impl_->bodies[slot]) impl_->removeBody(slot);
   gContactAddedCallback = nullptr;
-  gWorld = nullptr;
 }
 
-PhysicsWorld* PhysicsWorld::current() { return gWorld; }
-
 void PhysicsWorld::addBody(host::Rigidbody& body) {
-  if (body.physicsSlot) return;
+  if (host::PhysicsAccess::slot(body)) return;
   const std::uint32_t slot = Impl::take(impl_->bodies, impl_->freeBodies);
   Impl::BodyRec& rec = *impl_->bodies[slot];
   rec.rigidbody = &body;
   rec.object = body.object();
-  body.physicsSlot = slot;  // colliders find their body in the next step
+  host::PhysicsAccess::slot(body) = slot;  // colliders find their body in the next step
   impl_->makeBody(slot, rec);
 }
 
 void PhysicsWorld::addCollider(host::Collider& collider) {
-  if (collider.physicsSlot) return;
+  if (host::PhysicsAccess::slot(collider)) return;
   const std::uint32_t slot = Impl::take(impl_->colliders, impl_->freeColliders);
   Impl::ColliderRec& rec = *impl_->colliders[slot];
   rec.collider = &collider;
   rec.object = collider.object();
-  collider.physicsSlot = slot;
+  host::PhysicsAccess::slot(collider) = slot;
   impl_->collidersAdded = true;
 }
 
@@ -1026,8 +1017,8 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDista
 }
 
 void PhysicsWorld::ignoreCollision(const host::Collider& a, const host::Collider& b, bool ignore) {
-  Impl::ColliderRec* ra = impl_->collider(a.physicsSlot);
-  Impl::ColliderRec* rb = impl_->collider(b.physicsSlot);
+  Impl::ColliderRec* ra = impl_->collider(host::PhysicsAccess::slot(a));
+  Impl::ColliderRec* rb = impl_->collider(host::PhysicsAccess::slot(b));
   if (!ra || !rb) return;
   // Bullet ignores whole collision objects: a collider's body, or its own object.
   auto objectOf = [&](Impl::ColliderRec& rec) -> btCollisionObject* {
@@ -1054,37 +1045,37 @@ void PhysicsWorld::ignoreCollision(const host::Collider& a, const host::Collider
 }
 
 glm::vec3 PhysicsWorld::velocity(const host::Rigidbody& body) const {
-  const Impl::BodyRec* rec = impl_->body(body.physicsSlot);
+  const Impl::BodyRec* rec = impl_->body(host::PhysicsAccess::slot(body));
   return rec && rec->body ? gl(rec->body->getLinearVelocity()) : glm::vec3(0.0f);
 }
 
 void PhysicsWorld::setVelocity(host::Rigidbody& body, glm::vec3 velocity) {
-  if (Impl::BodyRec* rec = impl_->body(body.physicsSlot); rec && rec->body) {
+  if (Impl::BodyRec* rec = impl_->body(host::PhysicsAccess::slot(body)); rec && rec->body) {
     rec->body->setLinearVelocity(bt(velocity));
     rec->body->activate(true);
   }
 }
 
 glm::vec3 PhysicsWorld::angularVelocity(const host::Rigidbody& body) const {
-  const Impl::BodyRec* rec = impl_->body(body.physicsSlot);
+  const Impl::BodyRec* rec = impl_->body(host::PhysicsAccess::slot(body));
   return rec && rec->body ? gl(rec->body->getAngularVelocity()) : glm::vec3(0.0f);
 }
 
 void PhysicsWorld::setAngularVelocity(host::Rigidbody& body, glm::vec3 velocity) {
-  if (Impl::BodyRec* rec = impl_->body(body.physicsSlot); rec && rec->body) {
+  if (Impl::BodyRec* rec = impl_->body(host::PhysicsAccess::slot(body)); rec && rec->body) {
     rec->body->setAngularVelocity(bt(velocity));
     rec->body->activate(true);
   }
 }
 
 glm::vec3 PhysicsWorld::position(const host::Rigidbody& body) const {
-  const Impl::BodyRec* rec = impl_->body(body.physicsSlot);
+  const Impl::BodyRec* rec = impl_->body(host::PhysicsAccess::slot(body));
   if (rec && rec->body && rec->inWorld) return gl(rec->body->getWorldTransform().getOrigin());
   return body.object().position();
 }
 
 host::Ref<host::Rigidbody> PhysicsWorld::attachedBody(const host::Collider& collider) const {
-  const Impl::ColliderRec* rec = impl_->collider(collider.physicsSlot);
+  const Impl::ColliderRec* rec = impl_->collider(host::PhysicsAccess::slot(collider));
   if (!rec) return {};
   const Impl::BodyRec* body = impl_->body(rec->active ? rec->body : impl_->ownerBody(rec->object));
   return body ? host::Ref<host::Rigidbody>(body->rigidbody) : host::Ref<host::Rigidbody>();

@@ -30,11 +30,10 @@ struct PhysicsPose {
 
 class PhysicsWorld : public Service {
  public:
+  static constexpr ServiceSlot kSlot = ServiceSlot::Physics;
+
   explicit PhysicsWorld(Engine& engine);
   ~PhysicsWorld() override;
-
-  // The world of the running engine, or nullptr.
-  static PhysicsWorld* current();
 
   // Called by the components when they are created.
   void addBody(host::Rigidbody& body);

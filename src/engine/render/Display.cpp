@@ -8,18 +8,9 @@
 #include "host/Log.h"
 
 namespace engine {
-namespace {
-Display* gWindowDisplay = nullptr;
-}  // namespace
-
-Display::~Display() { release(); }
-
-Display& Display::current() { return gWindowDisplay ? *gWindowDisplay : headlessDisplay(); }
-
-void Display::makeCurrent() { gWindowDisplay = this; }
-
-void Display::release() {
-  if (gWindowDisplay == this) gWindowDisplay = nullptr;
+Display& displayOf(const Engine* engine) {
+  Display* window = engine ? engine->window() : nullptr;
+  return window ? *window : headlessDisplay();
 }
 
 HeadlessDisplay& headlessDisplay() {
@@ -54,16 +45,19 @@ std::filesystem::path screenshotPath(std::string_view fileName) {
 
 }  // namespace engine
 
-// host::screen, host::cursor and host::application forward to the current display.
+// host::screen, host::cursor and host::application forward to the running engine's display.
 namespace host {
+namespace {
+engine::Display& display() { return engine::displayOf(engine::Engine::running()); }
+}  // namespace
 
 namespace screen {
-int width() { return engine::Display::current().drawableSize().x; }
-int height() { return engine::Display::current().drawableSize().y; }
-Resolution currentResolution() { return engine::Display::current().currentMode(); }
-std::vector<Resolution> resolutions() { return engine::Display::current().modes(); }
-bool fullScreen() { return engine::Display::current().fullScreen(); }
-void setFullScreen(bool fullScreen) { engine::Display::current().setFullScreen(fullScreen); }
+int width() { return display().drawableSize().x; }
+int height() { return display().drawableSize().y; }
+Resolution currentResolution() { return display().currentMode(); }
+std::vector<Resolution> resolutions() { return display().modes(); }
+bool fullScreen() { return display().fullScreen(); }
+void setFullScreen(bool fullScreen) { display().setFullScreen(fullScreen); }
 
 void setResolution(int width, int height, bool fullScreen) {
   if (width < 1 || height < 1) {
@@ -71,7 +65,7 @@ void setResolution(int width, int height, bool fullScreen) {
                        std::to_string(height) + " ignored: sides are at least 1 pixel");
     return;
   }
-  engine::Display::current().setResolution(width, height, fullScreen);
+  display().setResolution(width, height, fullScreen);
 }
 
 bool captureScreenshot(std::string_view fileName) {
@@ -79,31 +73,29 @@ bool captureScreenshot(std::string_view fileName) {
     host::log::warning("a screenshot needs a file name");
     return false;
   }
-  return engine::Display::current().captureScreenshot(engine::screenshotPath(fileName));
+  return display().captureScreenshot(engine::screenshotPath(fileName));
 }
 }  // namespace screen
 
 namespace cursor {
 void setLocked(bool locked) {
-  engine::Display& display = engine::Display::current();
+  engine::Display& display = host::display();
   const bool freed = display.cursorLocked() && !locked;
   display.setCursorLocked(locked);
   // The hidden pointer rested wherever it was while the view owned it, perhaps on a button of
   // the screen that frees it (the death screen): a freed pointer starts at the middle instead.
   if (freed)
-    if (engine::Engine* running = engine::Engine::current())
+    if (engine::Engine* running = engine::Engine::running())
       running->input().setPointerPosition(glm::vec2(display.drawableSize()) * 0.5f);
 }
-bool locked() { return engine::Display::current().cursorLocked(); }
-void setVisible(bool visible) { engine::Display::current().setCursorVisible(visible); }
-bool visible() { return engine::Display::current().cursorVisible(); }
+bool locked() { return display().cursorLocked(); }
+void setVisible(bool visible) { display().setCursorVisible(visible); }
+bool visible() { return display().cursorVisible(); }
 }  // namespace cursor
 
 namespace application {
-void setTargetFrameRate(int framesPerSecond) {
-  engine::Display::current().setTargetFrameRate(framesPerSecond);
-}
-int targetFrameRate() { return engine::Display::current().targetFrameRate(); }
+void setTargetFrameRate(int framesPerSecond) { display().setTargetFrameRate(framesPerSecond); }
+int targetFrameRate() { return display().targetFrameRate(); }
 }  // namespace application
 
 }  // namespace host

@@ -1,6 +1,6 @@
-// The screen as host::screen, host::cursor and host::application see it. An open window is the
-// display; without one the headless display keeps whatever was set and reports a fixed set of
-// modes, so game code behaves the same in the runner as in the game.
+// The screen as host::screen, host::cursor and host::application see it. The window attached to
+// the running engine is the display; without one the headless display keeps whatever was set
+// and reports a fixed set of modes, so game code behaves the same in the runner as in the game.
 #pragma once
 
 #include <filesystem>
@@ -12,14 +12,13 @@
 
 namespace engine {
 
+class Engine;
+
 class Display {
  public:
   static constexpr int kDefaultFrameRate = 60;
 
-  virtual ~Display();
-
-  // The open window's display, or the process-wide headless one.
-  static Display& current();
+  virtual ~Display() = default;
 
   // Pixels of the area drawn into.
   virtual glm::ivec2 drawableSize() const = 0;
@@ -39,11 +38,6 @@ class Display {
 
   int targetFrameRate() const { return targetFrameRate_; }
   void setTargetFrameRate(int framesPerSecond) { targetFrameRate_ = framesPerSecond; }
-
- protected:
-  // A window makes itself the current display while it is open.
-  void makeCurrent();
-  void release();
 
  private:
   int targetFrameRate_ = kDefaultFrameRate;
@@ -77,6 +71,10 @@ class HeadlessDisplay : public Display {
 };
 
 HeadlessDisplay& headlessDisplay();
+
+// The engine's attached window, or the headless display when it has none (or `engine` is null:
+// no engine runs).
+Display& displayOf(const Engine* engine);
 
 // Where a screenshot named by game code goes: absolute paths as they are, anything else in the
 // screenshot folder of the user's data folder.

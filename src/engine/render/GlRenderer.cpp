@@ -332,7 +332,7 @@ void GlRenderer::collect(RenderWorld& world) {
     poseIndex_.resize(slots, 0);
     slotMatrices_.resize(slots);
   }
-  if (auto* physics = PhysicsWorld::current()) {
+  if (auto* physics = engine.service<PhysicsWorld>()) {
     physics->interpolatedPoses(world.interpolationAlpha(), poses_);
     for (std::uint32_t i = 0; i < poses_.size(); ++i) {
       const std::uint32_t slot = poses_[i].first.index();

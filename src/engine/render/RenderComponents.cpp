@@ -25,21 +25,21 @@ void MeshRenderer::setSharedMaterial(const Material& material) { sharedMaterial(
 void Light::fields(Fields<Light>& f) { f("color", &Light::color)("intensity", &Light::intensity); }
 
 void Camera::onCreate() {
-  if (auto* world = engine::RenderWorld::current()) world->addCamera(*this);
+  if (auto* world = engine::runningService<engine::RenderWorld>()) world->addCamera(*this);
 }
 
 void MeshRenderer::onCreate() {
-  if (auto* world = engine::RenderWorld::current()) world->addRenderer(*this);
+  if (auto* world = engine::runningService<engine::RenderWorld>()) world->addRenderer(*this);
 }
 
 void Light::onCreate() {
-  if (auto* world = engine::RenderWorld::current()) world->addLight(*this);
+  if (auto* world = engine::runningService<engine::RenderWorld>()) world->addLight(*this);
 }
 
 namespace render {
 
 Ref<Camera> mainCamera() {
-  auto* world = engine::RenderWorld::current();
+  auto* world = engine::runningService<engine::RenderWorld>();
   return world ? Ref<Camera>(world->mainCamera()) : Ref<Camera>();
 }
 

@@ -3,22 +3,13 @@
 #include <algorithm>
 
 namespace engine {
-namespace {
-RenderWorld* gCurrent = nullptr;
-}  // namespace
 
-RenderWorld::RenderWorld(Engine& engine) : engine_(engine) { gCurrent = this; }
+RenderWorld::RenderWorld(Engine& engine) : engine_(engine) {}
 
-RenderWorld::~RenderWorld() {
-  if (gCurrent == this) gCurrent = nullptr;
-}
-
-RenderWorld* RenderWorld::current() { return gCurrent; }
+RenderWorld::~RenderWorld() = default;
 
 bool RenderWorld::shows(const host::Component& component) const {
-  if (!component.alive() || !component.enabled()) return false;
-  const ObjectData* data = engine_.objects().find(component.object());
-  return data && data->activeInHierarchy && data->realm == Realm::Scene;
+  return engine_.objects().inPlay(component);
 }
 
 host::Camera* RenderWorld::mainCamera() {

@@ -27,11 +27,10 @@ class RenderBackend {
 
 class RenderWorld : public Service {
  public:
+  static constexpr ServiceSlot kSlot = ServiceSlot::Render;
+
   explicit RenderWorld(Engine& engine);
   ~RenderWorld() override;
-
-  // The world of the running engine, or nullptr.
-  static RenderWorld* current();
 
   void addCamera(host::Camera& camera) { cameras_.emplace_back(camera); }
   void addRenderer(host::MeshRenderer& renderer) { renderers_.emplace_back(renderer); }

@@ -187,7 +187,7 @@ namespace {
 }  // namespace
 
 Texture load(const Asset& picture) {
-  const engine::Engine* running = engine::Engine::current();
+  const engine::Engine* running = engine::Engine::running();
   const engine::paths::AssetSearch& search =
       running ? running->assetSearch() : engine::paths::defaultAssetSearch();
   const std::string path = search.find(picture.path()).lexically_normal().string();

@@ -48,12 +48,6 @@ FileRequests::~FileRequests() {
                               quotedForLog(request->path()) + " was not read: the engine stopped");
 }
 
-FileRequests* FileRequests::find(Engine& engine) {
-  for (Service* s : engine.services())
-    if (auto* files = dynamic_cast<FileRequests*>(s)) return files;
-  return nullptr;
-}
-
 std::shared_ptr<FileRequest> FileRequests::request(std::string_view path) {
   auto request = std::make_shared<FileRequest>(std::string(path));
   pending_.push_back({request, engine_.clock().frame});
@@ -87,8 +81,8 @@ void FileRequests::afterInput() {
 namespace host::files {
 
 std::shared_ptr<FileRequest> request(std::string_view path) {
-  engine::Engine* engine = engine::Engine::current();
-  engine::FileRequests* service = engine ? engine::FileRequests::find(*engine) : nullptr;
+  engine::Engine* engine = engine::Engine::running();
+  engine::FileRequests* service = engine ? engine->service<engine::FileRequests>() : nullptr;
   if (service) return service->request(path);
   auto request = std::make_shared<FileRequest>(std::string(path));
   engine::failRequest(*request, engine ? "cannot be read: the engine's file service is not running"

@@ -18,12 +18,11 @@ namespace engine {
 
 class FileRequests : public Service {
  public:
+  static constexpr ServiceSlot kSlot = ServiceSlot::FileRequests;
+
   explicit FileRequests(Engine& engine);
   // Requests still pending fail ("the engine stopped"), so that nobody waits for them forever.
   ~FileRequests() override;
-
-  // The running engine's file service, or nullptr.
-  static FileRequests* find(Engine& engine);
 
   std::shared_ptr<host::files::FileRequest> request(std::string_view path);
   std::size_t pending() const { return pending_.size(); }

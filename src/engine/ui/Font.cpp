@@ -251,7 +251,7 @@ std::uint32_t nextFontId() {
 
 // The game's own copy under assets/fonts, when it ships one; else the system's.
 std::filesystem::path findFontFile(const char* name) {
-  const Engine* running = Engine::current();
+  const Engine* running = Engine::running();
   const paths::AssetSearch& search = running ? running->assetSearch() : paths::defaultAssetSearch();
   const std::filesystem::path own = search.find(std::filesystem::path("fonts") / name);
   std::error_code code;

@@ -11,12 +11,11 @@
 #include "engine/render/RenderWorld.h"
 #include "engine/render/TextureData.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/WidgetAccess.h"
 
 namespace engine {
 
 namespace {
-
-UiWorld* gCurrent = nullptr;
 
 constexpr int kMousePointer = -1;
 constexpr float kOptionHeightShare = 1.0f;  // an open dropdown's rows are as tall as it is
@@ -59,17 +58,13 @@ host::Graphic* targetOf(const host::Selectable& s) {
 }  // namespace
 
 UiWorld::UiWorld(Engine& engine) : engine_(engine) {
-  gCurrent = this;
-  if (auto* render = RenderWorld::current()) render->setOverlay(this);
+  if (auto* render = engine_.service<RenderWorld>()) render->setOverlay(this);
 }
 
 UiWorld::~UiWorld() {
-  if (auto* render = RenderWorld::current(); render && render->overlay() == this)
+  if (auto* render = engine_.service<RenderWorld>(); render && render->overlay() == this)
     render->setOverlay(nullptr);
-  if (gCurrent == this) gCurrent = nullptr;
 }
-
-UiWorld* UiWorld::current() { return gCurrent; }
 
 // ---------------------------------------------------------------------------------------------
 // Layout
@@ -77,8 +72,8 @@ UiWorld* UiWorld::current() { return gCurrent; }
 glm::vec2 UiWorld::parentSize(const host::RectTransform& rect) {
   if (const host::Object parent = rect.object().parent())
     if (const auto* p = parent.findComponent<host::RectTransform>())
-      return glm::vec2(p->layoutRect.z, p->layoutRect.w);
-  return glm::vec2(Display::current().drawableSize());
+      return glm::vec2(p->rect().z, p->rect().w);
+  return glm::vec2(displayOf(Engine::running()).drawableSize());
 }
 
 float UiWorld::scaleOf(std::uint32_t slot) const {
@@ -88,7 +83,7 @@ float UiWorld::scaleOf(std::uint32_t slot) const {
 }
 
 void UiWorld::layout() {
-  screen_ = Display::current().drawableSize();
+  screen_ = displayOf(&engine_).drawableSize();
   layoutFrame_ = engine_.clock().frame;
   entries_.clear();
   clips_.clear();
@@ -108,9 +103,8 @@ void UiWorld::layout() {
   for (std::size_t i = 0; i < order_.size(); ++i) {
     CanvasInfo& info = order_[i];
     host::Canvas& canvas = *info.canvas;
+    if (!objects.inPlay(canvas)) continue;
     const ObjectData* data = objects.find(canvas.object());
-    if (!data || !data->activeInHierarchy || data->realm != Realm::Scene || !canvas.enabled())
-      continue;
     bool nested = false;
     for (std::uint32_t p = data->parent; p != kNoSlot; p = objects.slot(p).parent)
       for (host::Component* c : objects.slot(p).components)
@@ -146,8 +140,7 @@ void UiWorld::layoutTree(std::uint32_t slot, glm::vec4 parent, float scale, int 
       const glm::vec2 min = reference + glm::vec2(data.localPosition) - rect->pivot * size;
       own = {min.x, min.y, size.x, size.y};
     }
-    rect->layoutRect = own;
-    rect->layoutScreenRect = own * scale;
+    host::WidgetAccess::setLayout(*rect, own, own * scale);
     entryOfSlot_[slot] = static_cast<int>(entries_.size());
     entries_.push_back({slot, rect, clip, canvas});
 
@@ -202,7 +195,7 @@ const UiWorld::Entry* UiWorld::hit(glm::vec2 point) const {
   for (auto info = order_.rbegin(); info != order_.rend(); ++info) {
     for (std::size_t i = info->end; i-- > info->first;) {
       const Entry& entry = entries_[i];
-      if (!contains(entry.rect->layoutScreenRect, point) || !inClip(entry, point)) continue;
+      if (!contains(entry.rect->screenRect(), point) || !inClip(entry, point)) continue;
       for (host::Component* c : engine_.objects().slot(entry.slot).components) {
         auto* graphic = dynamic_cast<host::Graphic*>(c);
         if (graphic && graphic->alive() && graphic->enabled() && graphic->raycastTarget)
@@ -231,7 +224,7 @@ void UiWorld::afterInput() {
   const glm::vec2 mouse = input.pointerPosition();
   // While the view owns the cursor the mouse's buttons are game input (fire): a press that
   // begins then never reaches a widget, wherever the hidden pointer rests.
-  const bool mouseOnWidgets = !Display::current().cursorLocked();
+  const bool mouseOnWidgets = !displayOf(&engine_).cursorLocked();
   // The mouse hovers over what it would press.
   hovered_ = {};
   if (const Entry* e = mouseOnWidgets ? hit(mouse) : nullptr)
@@ -327,7 +320,7 @@ void UiWorld::pointerUp(int pointer, glm::vec2 position) {
 }
 
 void UiWorld::dragSlider(host::Slider& slider, glm::vec2 position) {
-  const glm::vec4 r = slider.object().component<host::RectTransform>().layoutScreenRect;
+  const glm::vec4 r = slider.object().component<host::RectTransform>().screenRect();
   if (r.z <= 0) return;
   const float share = std::clamp((position.x - r.x) / r.z, 0.0f, 1.0f);
   slider.setValue(slider.minValue + share * (slider.maxValue - slider.minValue));
@@ -338,8 +331,8 @@ void UiWorld::scrollBy(host::ScrollRect& scroll, glm::vec2 delta) {
   if (!content) return;
   if (!scroll.horizontal) delta.x = 0;
   if (!scroll.vertical) delta.y = 0;
-  const glm::vec4 view = scroll.object().component<host::RectTransform>().layoutRect;
-  const glm::vec4 area = content->layoutRect;
+  const glm::vec4 view = scroll.object().component<host::RectTransform>().rect();
+  const glm::vec4 area = content->rect();
   // The content moves with the pointer but never uncovers the view: its edges stay outside.
   glm::vec2 low(view.x + view.z - (area.x + area.z), view.y + view.w - (area.y + area.w));
   glm::vec2 high(view.x - area.x, view.y - area.y);
@@ -367,7 +360,7 @@ void UiWorld::wheel(glm::vec2 position, float steps) {
 
 void UiWorld::driveStick(const host::OnScreenStick& stick, const Press& press,
                          glm::vec2 position) {
-  const glm::vec4 r = stick.object().component<host::RectTransform>().layoutScreenRect;
+  const glm::vec4 r = stick.object().component<host::RectTransform>().screenRect();
   const float scale = scaleOf(stick.object().index());
   const glm::vec2 centre(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
   glm::vec2 offset = (position - centre) / scale / std::max(stick.movementRange, 1e-3f);
@@ -378,7 +371,7 @@ void UiWorld::driveStick(const host::OnScreenStick& stick, const Press& press,
 }
 
 glm::vec4 UiWorld::optionRect(const host::Dropdown& dropdown, int index) const {
-  const glm::vec4 r = dropdown.object().component<host::RectTransform>().layoutScreenRect;
+  const glm::vec4 r = dropdown.object().component<host::RectTransform>().screenRect();
   const float h = r.w * kOptionHeightShare;
   return {r.x, r.y - h * static_cast<float>(index + 1), r.z, h};
 }
@@ -396,17 +389,15 @@ bool UiWorld::dropdownClick(glm::vec2 position) {
     }
   dropdown->setExpanded(false);
   openDropdown_ = {};
-  const glm::vec4 own = dropdown->object().component<host::RectTransform>().layoutScreenRect;
+  const glm::vec4 own = dropdown->object().component<host::RectTransform>().screenRect();
   return contains(own, position);  // a press on the caption only closes the list
 }
 
 bool UiWorld::click(host::Object object) {
-  const ObjectData* data = engine_.objects().find(object);
-  if (!data || !data->activeInHierarchy) return false;
-  auto* selectable = object.findComponent<host::Selectable>();
-  if (!selectable || !selectable->enabled()) return false;
+  auto* selectable = object.alive() ? object.findComponent<host::Selectable>() : nullptr;
+  if (!selectable || !engine_.objects().inPlay(*selectable)) return false;
   if (layoutFrame_ < 0) layout();
-  const glm::vec4 r = object.component<host::RectTransform>().layoutScreenRect;
+  const glm::vec4 r = object.component<host::RectTransform>().screenRect();
   const glm::vec2 middle(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
   const Entry* entry = hit(middle);
   if (entry && upChain<host::Selectable>(entry->slot) == selectable) {
@@ -427,10 +418,8 @@ bool UiWorld::click(host::Object object) {
 }
 
 bool UiWorld::scriptSlider(host::Object object, float value) {
-  const ObjectData* data = engine_.objects().find(object);
-  if (!data || !data->activeInHierarchy) return false;
-  auto* slider = object.findComponent<host::Slider>();
-  if (!slider || !slider->enabled()) return false;
+  auto* slider = object.alive() ? object.findComponent<host::Slider>() : nullptr;
+  if (!slider || !engine_.objects().inPlay(*slider)) return false;
   if (slider->interactable) slider->setValue(value);
   return true;
 }
@@ -461,7 +450,7 @@ void UiWorld::drawImage(const host::Image& image, const Entry& entry, OverlayLis
   auto& mutableImage = const_cast<host::Image&>(image);
   if (!image.picture && image.source) mutableImage.picture = host::Picture::whole(
                                           host::textures::load(image.source));
-  glm::vec4 r = entry.rect->layoutScreenRect;
+  glm::vec4 r = entry.rect->screenRect();
   if (r.z <= 0 || r.w <= 0) return;
   OverlayQuad q;
   q.color = tint(image);
@@ -534,8 +523,8 @@ void UiWorld::drawLabel(const host::Label& label, const Entry& entry, OverlayLis
   style.color = tint(label);
   style.bold = label.bold;
   style.wrap = label.wrap;
-  drawText(label.text, style, entry.rect->layoutScreenRect, order_[entry.canvas].scale,
-           entry.clip, out, cache);
+  drawText(label.text, style, entry.rect->screenRect(), order_[entry.canvas].scale, entry.clip, out,
+           cache);
 }
 
 void UiWorld::drawDropdownList(const host::Dropdown& dropdown, const Entry& entry,
@@ -581,7 +570,7 @@ void UiWorld::buildQuads(OverlayList& out) {
     for (std::size_t i = info.first; i < info.end; ++i) {
       const Entry& entry = entries_[i];
       const ObjectData& data = engine_.objects().slot(entry.slot);
-      if (!data.activeInHierarchy) continue;
+      if (!data.inPlay()) continue;
       for (host::Component* c : data.components) {
         if (!c->alive() || !c->enabled()) continue;
         if (auto* image = dynamic_cast<host::Image*>(c))

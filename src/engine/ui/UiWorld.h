@@ -26,9 +26,10 @@ void registerWidgetKinds(host::Registry& registry);
 
 class UiWorld : public Service, public OverlaySource {
  public:
+  static constexpr ServiceSlot kSlot = ServiceSlot::Widgets;
+
   explicit UiWorld(Engine& engine);
   ~UiWorld() override;
-  static UiWorld* current();
 
   void addCanvas(host::Canvas& canvas) { canvases_.emplace_back(canvas); }
   // Lays every canvas out for the current screen size (also done in every frame's late step).

@@ -57,8 +57,8 @@ void RectTransform::setSize(glm::vec2 size) {
   sizeDelta = size - (anchorMax - anchorMin) * parentSize;
 }
 
-glm::vec4 RectTransform::rect() const { return layoutRect; }
-glm::vec4 RectTransform::screenRect() const { return layoutScreenRect; }
+glm::vec4 RectTransform::rect() const { return layoutRect_; }
+glm::vec4 RectTransform::screenRect() const { return layoutScreenRect_; }
 
 void Canvas::fields(Fields<Canvas>& f) {
   f("sortingOrder", &Canvas::sortingOrder)("pixelPerfect", &Canvas::pixelPerfect);
@@ -66,7 +66,7 @@ void Canvas::fields(Fields<Canvas>& f) {
 
 void Canvas::onCreate() {
   ensureRect(*this);
-  if (auto* world = engine::UiWorld::current()) world->addCanvas(*this);
+  if (auto* world = engine::runningService<engine::UiWorld>()) world->addCanvas(*this);
 }
 
 void CanvasScaler::fields(Fields<CanvasScaler>& f) {
@@ -110,14 +110,14 @@ void Button::fields(Fields<Button>& f) {
 }
 
 void Button::addListener(std::function<void()> listener) {
-  listeners.push_back(std::move(listener));
+  listeners_.push_back(std::move(listener));
 }
 
 void Button::click() {
   if (!interactable) return;
   engine::Engine& engine = engine::Engine::get();
   for (const Handler& h : onClick) engine.contain(*this, "onClick", [&] { h.invoke(); });
-  for (const auto& listener : listeners) engine.contain(*this, "onClick", [&] { listener(); });
+  for (const auto& listener : listeners_) engine.contain(*this, "onClick", [&] { listener(); });
 }
 
 void Toggle::fields(Fields<Toggle>& f) {
@@ -128,11 +128,11 @@ void Toggle::fields(Fields<Toggle>& f) {
 void Toggle::setIsOn(bool on) {
   if (on == isOn_) return;
   isOn_ = on;
-  notify(*this, onValueChanged, listeners, on);
+  notify(*this, onValueChanged, listeners_, on);
 }
 
 void Toggle::addListener(std::function<void(bool)> listener) {
-  listeners.push_back(std::move(listener));
+  listeners_.push_back(std::move(listener));
 }
 
 void Slider::fields(Fields<Slider>& f) {
@@ -154,7 +154,7 @@ void Slider::setValueWithoutNotify(float value) {
 void Slider::setValue(float value) {
   const float before = value_;
   setValueWithoutNotify(value);
-  if (value_ != before) notify(*this, onValueChanged, listeners, value_);
+  if (value_ != before) notify(*this, onValueChanged, listeners_, value_);
 }
 
 float Slider::normalizedValue() const {
@@ -163,7 +163,7 @@ float Slider::normalizedValue() const {
 }
 
 void Slider::addListener(std::function<void(float)> listener) {
-  listeners.push_back(std::move(listener));
+  listeners_.push_back(std::move(listener));
 }
 
 void Dropdown::fields(Fields<Dropdown>& f) {
@@ -179,11 +179,11 @@ void Dropdown::setValueWithoutNotify(int index) {
 void Dropdown::setValue(int index) {
   const int before = value_;
   setValueWithoutNotify(index);
-  if (value_ != before) notify(*this, onValueChanged, listeners, value_);
+  if (value_ != before) notify(*this, onValueChanged, listeners_, value_);
 }
 
 void Dropdown::addListener(std::function<void(int)> listener) {
-  listeners.push_back(std::move(listener));
+  listeners_.push_back(std::move(listener));
 }
 
 void ScrollRect::fields(Fields<ScrollRect>& f) {

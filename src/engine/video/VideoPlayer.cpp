@@ -161,7 +161,7 @@ void VideoPlayer::fields(Fields<VideoPlayer>& f) {
 }
 
 void VideoPlayer::onCreate() {
-  if (auto* service = engine::VideoService::current()) service->add(*this);
+  if (auto* service = engine::runningService<engine::VideoService>()) service->add(*this);
   if (playOnAwake) play();
 }
 

@@ -3,24 +3,18 @@
 #include "engine/video/VideoPlayback.h"
 
 namespace engine {
-namespace {
-VideoService* gCurrent = nullptr;
-}  // namespace
 
 void registerVideoKinds(host::Registry& registry) {
   registry.component<host::VideoPlayer>("VideoPlayer");
 }
 
-VideoService::VideoService(Engine& engine) : engine_(engine) { gCurrent = this; }
+VideoService::VideoService(Engine& engine) : engine_(engine) {}
 
 VideoService::~VideoService() {
-  if (gCurrent == this) gCurrent = nullptr;
   // The players outlive the services; their sound goes now, while the audio service that made
   // the OpenAL context may still have it current.
   for (const auto& ref : players()) ref->playback().sound.reset();
 }
-
-VideoService* VideoService::current() { return gCurrent; }
 
 const std::vector<host::Ref<host::VideoPlayer>>& VideoService::players() {
   std::erase_if(players_, [](const host::Ref<host::VideoPlayer>& r) { return !r; });
@@ -28,9 +22,7 @@ const std::vector<host::Ref<host::VideoPlayer>>& VideoService::players() {
 }
 
 bool VideoService::shows(const host::VideoPlayer& player) const {
-  if (!player.alive() || !player.enabled()) return false;
-  const ObjectData* data = engine_.objects().find(player.object());
-  return data && data->activeInHierarchy && data->realm == Realm::Scene;
+  return engine_.objects().inPlay(player);
 }
 
 void VideoService::lateFrame() {

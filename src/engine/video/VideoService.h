@@ -15,11 +15,10 @@ void registerVideoKinds(host::Registry& registry);
 
 class VideoService : public Service {
  public:
+  static constexpr ServiceSlot kSlot = ServiceSlot::Video;
+
   explicit VideoService(Engine& engine);
   ~VideoService() override;
-
-  // The service of the running engine, or nullptr.
-  static VideoService* current();
 
   void add(host::VideoPlayer& player) { players_.emplace_back(player); }
   // Live players, in creation order.

@@ -202,7 +202,7 @@ TEST_F(AudioSourceTest, TheListenerFollowsItsObjectOrStaysAtTheOrigin) {
 TEST_F(AudioSourceTest, WithTheStandardServicesTheListenerIsTheMainCamera) {
   engine::registerRenderKinds(host::registry());
   engine::startStandardServices(engine(), folder() / "navmesh");
-  auto* audio = engine::AudioWorld::current();
+  auto* audio = engine::Engine::get().service<engine::AudioWorld>();
   ASSERT_NE(audio, nullptr);
   auto* silent = dynamic_cast<engine::NullAudioBackend*>(&audio->backend());
   ASSERT_NE(silent, nullptr);  // no device is tried

@@ -52,7 +52,7 @@ class UiTest : public ::testing::Test {
   }
 
   engine::Engine& engine() { return *engine_; }
-  engine::UiWorld& ui() { return *engine::UiWorld::current(); }
+  engine::UiWorld& ui() { return *engine_->service<engine::UiWorld>(); }
 
   // A canvas object covering the screen; with a scaler when `reference` is given.
   host::Object canvas(glm::vec2 reference = {0, 0}) {

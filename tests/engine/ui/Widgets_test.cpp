@@ -39,7 +39,7 @@ class Menu : public host::Component {
 
 // The middle of a widget on screen, laid out as it stands.
 glm::vec2 middle(host::Object object) {
-  engine::UiWorld::current()->layout();
+  engine::Engine::get().service<engine::UiWorld>()->layout();
   const glm::vec4 r = object.component<host::RectTransform>().screenRect();
   return {r.x + r.z / 2, r.y + r.w / 2};
 }
@@ -139,7 +139,7 @@ TEST_F(WidgetsTest, APressBegunWhileTheCursorIsLockedNeverClicks) {
   host::cursor::setLocked(false);
   frame();
   EXPECT_EQ(engine().input().pointerPosition(),
-            glm::vec2(engine::Display::current().drawableSize()) * 0.5f);
+            glm::vec2(engine::displayOf(&engine()).drawableSize()) * 0.5f);
   mouse(at, false);
   EXPECT_EQ(menu->clicks, 0);
   clickAt(at);

@@ -73,7 +73,8 @@ class WindowTest : public ::testing::Test {
     options.storeFile = folder_->path() / "settings.db";
     engine_ = std::make_unique<engine::Engine>(options);
     engine::startStandardServices(*engine_, folder_->path() / "navmesh");
-    engine::RenderWorld::current()->setBackend(renderer_);
+    engine_->attachWindow(window_);
+    engine_->service<engine::RenderWorld>()->setBackend(renderer_);
   }
   void TearDown() override {
     engine_.reset();
