@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "app/SimRunner.h"
 #include "engine/platform/Log.h"
+
+#include "app/SimRunner.h"
 
 namespace {
 
@@ -66,8 +67,10 @@ int main(int argc, char** argv) {
   long frames = 2400;  // 20 s of real time
   const char* only = nullptr;
   for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--frames") == 0) frames = std::max(1L, std::atol(argv[++i]));
-    else if (std::strcmp(argv[i], "--variant") == 0) only = argv[++i];
+    if (std::strcmp(argv[i], "--frames") == 0)
+      frames = std::max(1L, std::atol(argv[++i]));
+    else if (std::strcmp(argv[i], "--variant") == 0)
+      only = argv[++i];
   }
   engine::Log::instance().setEcho(false);
   int status = 0;

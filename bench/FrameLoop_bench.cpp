@@ -9,11 +9,12 @@
 #include <string>
 #include <system_error>
 
-#include "TempFolder.h"
 #include "engine/core/Engine.h"
 #include "host/Component.h"
 #include "host/Registry.h"
 #include "host/Time.h"
+
+#include "TempFolder.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ class BenchSpinner : public host::Component {
   float angle_ = 0.0f;  // degrees
   long steps_ = 0;
 };
-
 
 void BM_RunFrame(benchmark::State& state) {
   host::registry().component<BenchSpinner>("BenchSpinner");

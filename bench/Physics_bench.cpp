@@ -13,13 +13,14 @@
 
 #include <glm/glm.hpp>
 
-#include "TempFolder.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "host/Component.h"
 #include "host/Physics.h"
 #include "host/Registry.h"
 #include "host/Scene.h"
+
+#include "TempFolder.h"
 
 namespace {
 
@@ -51,7 +52,6 @@ class BenchRayFan : public host::Component {
     }
   }
 };
-
 
 void BM_PhysicsStep(benchmark::State& state) {
   const int boxCount = static_cast<int>(state.range(0));

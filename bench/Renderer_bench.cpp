@@ -16,7 +16,6 @@
 #include <memory>
 #include <string>
 
-#include "TempFolder.h"
 #include "engine/core/Engine.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/RenderWorld.h"
@@ -25,6 +24,8 @@
 #include "host/Registry.h"
 #include "host/Render.h"
 #include "host/Scene.h"
+
+#include "TempFolder.h"
 
 namespace {
 

@@ -128,8 +128,10 @@ GameOptions::TimedScreenshot timedScreenshot(const std::string& text) {
   if (colon == std::string::npos || colon + 1 == text.size() || time.empty() ||
       error != std::errc() || end != time.data() + time.size() || !std::isfinite(seconds) ||
       seconds < 0)
-    throw OptionError("--screenshot-at takes SECONDS:FILE with SECONDS 0 or more, e.g. 2.5:a.png, "
-                      "got " + quote(text));
+    throw OptionError(
+        "--screenshot-at takes SECONDS:FILE with SECONDS 0 or more, e.g. 2.5:a.png, "
+        "got " +
+        quote(text));
   return {seconds, std::filesystem::path(text.substr(colon + 1))};
 }
 

@@ -43,7 +43,7 @@ struct RunConfig {
   std::uint32_t seed = 1;
   bool mobile = false;
   bool dev = false;
-  bool soundDevice = false;     // plays through the sound card (the desktop game); else silent
+  bool soundDevice = false;  // plays through the sound card (the desktop game); else silent
   // The system's wall clock (the desktop game); else a clock that starts at a fixed moment and
   // runs with the run's real seconds, so that runs repeat and a scene waiting a minute of wall
   // time waits a minute of frames.

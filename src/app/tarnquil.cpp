@@ -5,6 +5,8 @@
 // until the window closes or the game quits: each frame's real delta is the wall time since the
 // last, the window's events are the input step's devices, and a limiter sleeps to the target
 // frame rate.
+#include <SDL.h>
+
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -12,8 +14,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <SDL.h>
 
 #include "engine/core/Engine.h"
 #include "engine/input/SdlGamepad.h"
@@ -123,7 +123,8 @@ int play(const app::GameOptions& options) {
       shot.file.clear();  // taken
     }
     if (engine.quitRequested()) break;  // host::application::quit()
-    if (options.seconds && std::chrono::duration<double>(now - started).count() >= *options.seconds) {
+    if (options.seconds &&
+        std::chrono::duration<double>(now - started).count() >= *options.seconds) {
       ending = true;
       if (!options.screenshot.empty())
         host::screen::captureScreenshot(std::filesystem::absolute(options.screenshot).string());

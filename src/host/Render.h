@@ -26,7 +26,8 @@ enum class ClearMode : std::uint8_t { Sky, SolidColor, DepthOnly };
 template <>
 struct EnumNames<ClearMode> {
   static constexpr std::pair<const char*, ClearMode> entries[] = {
-      {"Sky", ClearMode::Sky}, {"SolidColor", ClearMode::SolidColor},
+      {"Sky", ClearMode::Sky},
+      {"SolidColor", ClearMode::SolidColor},
       {"DepthOnly", ClearMode::DepthOnly}};
 };
 

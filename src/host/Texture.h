@@ -81,8 +81,8 @@ class Texture {
 // A rectangle of a texture as image widgets show it.
 struct Picture {
   Texture texture;
-  glm::vec4 rect{0.0f};      // x, y, width, height in texture pixels from the bottom-left
-  glm::vec2 pivot{0.5f};     // the picture's own origin, as shares of the rectangle
+  glm::vec4 rect{0.0f};       // x, y, width, height in texture pixels from the bottom-left
+  glm::vec2 pivot{0.5f};      // the picture's own origin, as shares of the rectangle
   float pixelsPerUnit = 100;  // texture pixels per canvas or world unit
 
   // Any time. A picture of the rectangle (clamped to the texture); an empty picture for an

@@ -115,16 +115,24 @@ class Image : public Graphic {
 };
 
 enum class TextAlignment : std::uint8_t {
-  TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight
+  TopLeft,
+  Top,
+  TopRight,
+  Left,
+  Center,
+  Right,
+  BottomLeft,
+  Bottom,
+  BottomRight
 };
 
 template <>
 struct EnumNames<TextAlignment> {
   static constexpr std::pair<const char*, TextAlignment> entries[] = {
-      {"TopLeft", TextAlignment::TopLeft},       {"Top", TextAlignment::Top},
-      {"TopRight", TextAlignment::TopRight},     {"Left", TextAlignment::Left},
-      {"Center", TextAlignment::Center},         {"Right", TextAlignment::Right},
-      {"BottomLeft", TextAlignment::BottomLeft}, {"Bottom", TextAlignment::Bottom},
+      {"TopLeft", TextAlignment::TopLeft},        {"Top", TextAlignment::Top},
+      {"TopRight", TextAlignment::TopRight},      {"Left", TextAlignment::Left},
+      {"Center", TextAlignment::Center},          {"Right", TextAlignment::Right},
+      {"BottomLeft", TextAlignment::BottomLeft},  {"Bottom", TextAlignment::Bottom},
       {"BottomRight", TextAlignment::BottomRight}};
 };
 
@@ -282,8 +290,8 @@ class OnScreenButton : public Component {
 };
 
 struct PointerEvent {
-  int pointerId = -1;           // −1 the mouse, else the touch's id
-  glm::vec2 position{0.0f};     // screen pixels from the bottom-left
+  int pointerId = -1;        // −1 the mouse, else the touch's id
+  glm::vec2 position{0.0f};  // screen pixels from the bottom-left
 };
 
 // Components that want pointer presses on their widget (anything with a RectTransform whose

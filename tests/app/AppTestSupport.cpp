@@ -1,5 +1,4 @@
 #include "AppTestSupport.h"
-#include "Screenshot.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,6 +14,7 @@
 
 #include "engine/platform/Log.h"
 
+#include "Screenshot.h"
 #include "app/SimRunner.h"
 
 extern char** environ;

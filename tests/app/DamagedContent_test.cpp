@@ -120,7 +120,8 @@ TEST_P(DamagedContent, PlaysOrIsRefusedInOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, DamagedContent, testing::ValuesIn(shippedContent()),
                          [](const testing::TestParamInfo<Shipped>& info) {
-                           std::string name = info.param.folder + "_" + info.param.file.stem().string();
+                           std::string name =
+                               info.param.folder + "_" + info.param.file.stem().string();
                            for (char& c : name)
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;

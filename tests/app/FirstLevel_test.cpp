@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "AppTestSupport.h"
 #include "engine/store/SettingsStore.h"
+
+#include "AppTestSupport.h"
 
 namespace {
 
@@ -57,8 +58,7 @@ TEST_F(FirstLevel, TheRiflePaysForItsKills) {
   EXPECT_EQ(state.at("Player.Money"), 5 * kills);
   EXPECT_EQ(state.at("Rank.KILLS"), kills);
   // 50 experience a kill, or a new rank once 525 are gathered.
-  EXPECT_TRUE(state.at("Rank.XP")[0] == 50.0 * kills || state.at("Rank.RANK") > 1)
-      << state.dump();
+  EXPECT_TRUE(state.at("Rank.XP")[0] == 50.0 * kills || state.at("Rank.RANK") > 1) << state.dump();
   EXPECT_EQ(out.at("store").at("KILLS"), kills);
   EXPECT_EQ(out.at("store").at("XP"), state.at("Rank.XP")[0]);
   // The rifle was taken into the hand and the labels show the run.
@@ -174,9 +174,9 @@ TEST(GameScenes, EveryShippedSceneRunsCleanly) {
     ++scenes;
     const std::string name = entry.path().stem().string();
     const apptest::Scratch scratch;
-    const apptest::Outcome run = apptest::runBinary(
-        {"--scene", name, "--assets", kGameAssets, "--frames", "240", "--dump",
-         (scratch / "dump.json").string()});
+    const apptest::Outcome run =
+        apptest::runBinary({"--scene", name, "--assets", kGameAssets, "--frames", "240", "--dump",
+                            (scratch / "dump.json").string()});
     ASSERT_EQ(run.status, 0) << name << ": " << run.err;
     const nlohmann::json out = apptest::readJson(scratch / "dump.json");
     EXPECT_EQ(apptest::logTexts(out, "error"), std::vector<std::string>{}) << name;

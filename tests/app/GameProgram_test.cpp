@@ -25,8 +25,8 @@ TEST(GameProgram, WithoutADisplaySaysSoInOneLine) {
   const Scratch scratch;
   std::vector<std::string> environment = scratchHome(scratch);
   environment.insert(environment.end(), {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
-  const Outcome run = apptest::runProgram(TARNQUIL_GAME_PATH, {"--windowed", "320x240"},
-                                          environment);
+  const Outcome run =
+      apptest::runProgram(TARNQUIL_GAME_PATH, {"--windowed", "320x240"}, environment);
   EXPECT_EQ(run.status, 1);
   ASSERT_EQ(run.errLines().size(), 1u) << run.err;
   EXPECT_NE(run.err.find("no display"), std::string::npos) << run.err;
@@ -38,8 +38,8 @@ TEST(GameProgram, RefusesABadSceneOrOption) {
   // The scene is read once the window is open.
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (scripts/test provides one)";
   const Outcome run = apptest::runProgram(
-      TARNQUIL_GAME_PATH, {"--assets", kRenderAssets, "--scene", "missing", "--windowed", "64x48",
-                           "--seconds", "0.5"},
+      TARNQUIL_GAME_PATH,
+      {"--assets", kRenderAssets, "--scene", "missing", "--windowed", "64x48", "--seconds", "0.5"},
       scratchHome(scratch));
   EXPECT_EQ(run.status, 2) << run.err;
   EXPECT_NE(run.err.find("missing"), std::string::npos) << run.err;
@@ -49,11 +49,11 @@ TEST(GameProgram, DrawsTheSceneInItsWindow) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (scripts/test provides one)";
   const Scratch scratch;
   const auto shot = scratch / "shot.png";
-  const Outcome run = apptest::runProgram(
-      TARNQUIL_GAME_PATH,
-      {"--assets", kRenderAssets, "--scene", "litbox", "--windowed", "160x120", "--seconds", "2",
-       "--screenshot", shot.string()},
-      scratchHome(scratch));
+  const Outcome run =
+      apptest::runProgram(TARNQUIL_GAME_PATH,
+                          {"--assets", kRenderAssets, "--scene", "litbox", "--windowed", "160x120",
+                           "--seconds", "2", "--screenshot", shot.string()},
+                          scratchHome(scratch));
   ASSERT_EQ(run.status, 0) << run.err;
   std::ifstream in(shot, std::ios::binary);
   ASSERT_TRUE(in) << "no screenshot; stderr: " << run.err;

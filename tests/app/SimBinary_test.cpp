@@ -82,8 +82,8 @@ TEST(SimBinary, FrameTimeFollowsDtAndTheStoreFileIsKept) {
 // The runner starts the engine's own services: a crate in a scene falls onto its floor.
 TEST(SimBinary, ScenesRunWithPhysics) {
   const Scratch scratch;
-  const Outcome run = runBinary(withAssets({"--scene", "drop", "--frames", "360", "--dump",
-                                            (scratch / "dump.json").string()}));
+  const Outcome run = runBinary(withAssets(
+      {"--scene", "drop", "--frames", "360", "--dump", (scratch / "dump.json").string()}));
   ASSERT_EQ(run.status, 0) << run.err;
   const auto crate = apptest::object(apptest::readJson(scratch / "dump.json"), "Crate");
   ASSERT_FALSE(crate.is_null());

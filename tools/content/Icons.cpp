@@ -116,7 +116,7 @@ Canvas deathPicture() {
 // `size` pixels.
 struct RimmedDisc {
   int size;
-  double radius, alpha;               // the disc
+  double radius, alpha;  // the disc
   double rimRadius, rimWidth, rimAlpha;
 };
 

@@ -34,7 +34,6 @@ std::uint64_t nextSerial() {
   return ++serial;
 }
 
-
 bool insideAssets(const std::string& path) {
   const std::filesystem::path relative(path);
   return !relative.is_absolute() &&

@@ -191,8 +191,8 @@ void readHandler(const host::FieldType& type, host::Handler& out, const json::Va
                                     std::to_string(desc->params.size()) +
                                     (args ? ", and \"args\" are given" : ""));
   std::string reason;
-  if (!out.dynamic && !readHandlerArgs(*desc, args ? args->items() : std::span<const json::Value>{}, out.args,
-                       reason))
+  if (!out.dynamic && !readHandlerArgs(*desc, args ? args->items() : std::span<const json::Value>{},
+                                       out.args, reason))
     r.fail(args ? args->position() : value.position(), reason);
   out.target = host::detail::handleOf(*chosen);
   out.method = desc;

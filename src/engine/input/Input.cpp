@@ -56,9 +56,15 @@ void Input::latch() {
   for (const Binding& binding : bindings_) {
     NameState& name = names_[binding.name];
     switch (binding.kind) {
-      case BindingKind::Button: name.boundHeld |= keys_[index(binding.key)].held; break;
-      case BindingKind::AxisPositive: name.boundPositive |= keys_[index(binding.key)].held; break;
-      case BindingKind::AxisNegative: name.boundNegative |= keys_[index(binding.key)].held; break;
+      case BindingKind::Button:
+        name.boundHeld |= keys_[index(binding.key)].held;
+        break;
+      case BindingKind::AxisPositive:
+        name.boundPositive |= keys_[index(binding.key)].held;
+        break;
+      case BindingKind::AxisNegative:
+        name.boundNegative |= keys_[index(binding.key)].held;
+        break;
       case BindingKind::Mouse: {
         const float moved = binding.mouseAxis == MouseAxis::X ? mouseDelta_.x : mouseDelta_.y;
         const float value = moved * binding.perPixel;
@@ -97,19 +103,16 @@ void Input::addBinding(Binding binding) {
   if (binding.kind != BindingKind::Mouse) {
     if (binding.key == host::Key::None) return;  // an unbound direction
     if (!validKey(binding.key)) {
-      host::log::warning("input: binding of \"" +
-                         std::string(NameTable::instance().text(binding.name)) +
-                         "\" to an invalid key (" + std::to_string(index(binding.key)) +
-                         "), ignored");
+      host::log::warning(
+          "input: binding of \"" + std::string(NameTable::instance().text(binding.name)) +
+          "\" to an invalid key (" + std::to_string(index(binding.key)) + "), ignored");
       return;
     }
   }
   bindings_.push_back(binding);
 }
 
-void Input::bindButton(NameId name, host::Key key) {
-  addBinding({name, BindingKind::Button, key});
-}
+void Input::bindButton(NameId name, host::Key key) { addBinding({name, BindingKind::Button, key}); }
 
 void Input::bindAxisKeys(NameId name, host::Key positive, host::Key negative) {
   addBinding({name, BindingKind::AxisPositive, positive});

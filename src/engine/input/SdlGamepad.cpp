@@ -143,12 +143,23 @@ bool SdlGamepad::handleEvent(const SDL_Event& event, Input& input) {
     case SDL_CONTROLLERBUTTONUP: {
       int control = -1;
       switch (event.cbutton.button) {
-        case SDL_CONTROLLER_BUTTON_A: control = A; break;
-        case SDL_CONTROLLER_BUTTON_B: control = B; break;
-        case SDL_CONTROLLER_BUTTON_BACK: control = Back; break;
-        case SDL_CONTROLLER_BUTTON_START: control = Start; break;
-        case SDL_CONTROLLER_BUTTON_LEFTSTICK: control = LeftStick; break;
-        default: return true;
+        case SDL_CONTROLLER_BUTTON_A:
+          control = A;
+          break;
+        case SDL_CONTROLLER_BUTTON_B:
+          control = B;
+          break;
+        case SDL_CONTROLLER_BUTTON_BACK:
+          control = Back;
+          break;
+        case SDL_CONTROLLER_BUTTON_START:
+          control = Start;
+          break;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+          control = LeftStick;
+          break;
+        default:
+          return true;
       }
       Pad& p = pad(event.cbutton.which);
       const auto bit = static_cast<std::uint8_t>(1u << control);

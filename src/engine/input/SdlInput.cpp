@@ -7,10 +7,14 @@ namespace {
 
 host::Key keyFromMouseButton(Uint8 button) {
   switch (button) {
-    case SDL_BUTTON_LEFT: return host::Key::Mouse0;
-    case SDL_BUTTON_RIGHT: return host::Key::Mouse1;
-    case SDL_BUTTON_MIDDLE: return host::Key::Mouse2;
-    default: return host::Key::None;
+    case SDL_BUTTON_LEFT:
+      return host::Key::Mouse0;
+    case SDL_BUTTON_RIGHT:
+      return host::Key::Mouse1;
+    case SDL_BUTTON_MIDDLE:
+      return host::Key::Mouse2;
+    default:
+      return host::Key::None;
   }
 }
 
@@ -34,32 +38,48 @@ host::Key keyFromScancode(SDL_Scancode scancode) {
   if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
     return offset(Key::F1, scancode - SDL_SCANCODE_F1);
   switch (scancode) {
-    case SDL_SCANCODE_0: return Key::Digit0;
-    case SDL_SCANCODE_SPACE: return Key::Space;
-    case SDL_SCANCODE_ESCAPE: return Key::Escape;
-    case SDL_SCANCODE_TAB: return Key::Tab;
-    case SDL_SCANCODE_RETURN: return Key::Return;
-    case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-    case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
-    case SDL_SCANCODE_RSHIFT: return Key::RightShift;
-    case SDL_SCANCODE_LCTRL: return Key::LeftControl;
-    case SDL_SCANCODE_RCTRL: return Key::RightControl;
-    case SDL_SCANCODE_LALT: return Key::LeftAlt;
-    case SDL_SCANCODE_RALT: return Key::RightAlt;
-    case SDL_SCANCODE_UP: return Key::Up;
-    case SDL_SCANCODE_DOWN: return Key::Down;
-    case SDL_SCANCODE_LEFT: return Key::Left;
-    case SDL_SCANCODE_RIGHT: return Key::Right;
-    default: return Key::None;
+    case SDL_SCANCODE_0:
+      return Key::Digit0;
+    case SDL_SCANCODE_SPACE:
+      return Key::Space;
+    case SDL_SCANCODE_ESCAPE:
+      return Key::Escape;
+    case SDL_SCANCODE_TAB:
+      return Key::Tab;
+    case SDL_SCANCODE_RETURN:
+      return Key::Return;
+    case SDL_SCANCODE_BACKSPACE:
+      return Key::Backspace;
+    case SDL_SCANCODE_LSHIFT:
+      return Key::LeftShift;
+    case SDL_SCANCODE_RSHIFT:
+      return Key::RightShift;
+    case SDL_SCANCODE_LCTRL:
+      return Key::LeftControl;
+    case SDL_SCANCODE_RCTRL:
+      return Key::RightControl;
+    case SDL_SCANCODE_LALT:
+      return Key::LeftAlt;
+    case SDL_SCANCODE_RALT:
+      return Key::RightAlt;
+    case SDL_SCANCODE_UP:
+      return Key::Up;
+    case SDL_SCANCODE_DOWN:
+      return Key::Down;
+    case SDL_SCANCODE_LEFT:
+      return Key::Left;
+    case SDL_SCANCODE_RIGHT:
+      return Key::Right;
+    default:
+      return Key::None;
   }
 }
 
 bool feedSdlEvent(const SDL_Event& event, Input& input, int windowHeight, int windowWidth) {
   // SDL also reports touches as mouse events; the touches themselves are what counts.
-  const bool fromTouch =
-      ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
-       event.button.which == SDL_TOUCH_MOUSEID) ||
-      (event.type == SDL_MOUSEMOTION && event.motion.which == SDL_TOUCH_MOUSEID);
+  const bool fromTouch = ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
+                          event.button.which == SDL_TOUCH_MOUSEID) ||
+                         (event.type == SDL_MOUSEMOTION && event.motion.which == SDL_TOUCH_MOUSEID);
   if (fromTouch) return true;
   // Fingers come in shares of the window; ids are SDL's, folded into an int.
   auto finger = [&](const SDL_TouchFingerEvent& f) {
@@ -94,7 +114,8 @@ bool feedSdlEvent(const SDL_Event& event, Input& input, int windowHeight, int wi
       input.keyUp(keyFromMouseButton(event.button.button));
       return true;
     case SDL_MOUSEWHEEL:
-      input.addWheel(event.wheel.preciseY * (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f));
+      input.addWheel(event.wheel.preciseY *
+                     (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f));
       return true;
     case SDL_MOUSEMOTION:
       input.setPointerPosition(pointerFrom(event.motion.x, event.motion.y, windowHeight));

@@ -22,17 +22,13 @@ struct Failure {
   std::string reason;
 };
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isWordChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_';
 }
 
-bool isContinuation(unsigned char c) {
-  return (c & 0xC0) == 0x80;
-}
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -537,9 +533,7 @@ const ParseError& Document::error() const {
   return error != nullptr ? *error : kNone;
 }
 
-Document parse(std::string_view text) {
-  return Parser(text).run();
-}
+Document parse(std::string_view text) { return Parser(text).run(); }
 
 Document loadFile(const std::filesystem::path& path, const engine::FileKind& kind) {
   std::vector<std::uint8_t> bytes;

@@ -350,7 +350,8 @@ struct NavigationWorld::Impl {
   // Detour trusts its input; the hash makes sure a damaged file never reaches it. Read and
   // written whole through the engine's file functions, so that a pipe or device planted in the
   // cache folder cannot stall the load and a crash mid-write leaves no half file.
-  static constexpr std::size_t kCacheHeaderBytes = 4 + sizeof(std::uint32_t) * 2 + sizeof(std::uint64_t);
+  static constexpr std::size_t kCacheHeaderBytes =
+      4 + sizeof(std::uint32_t) * 2 + sizeof(std::uint64_t);
 
   unsigned char* loadCache(const std::filesystem::path& file, int& size) {
     std::vector<std::uint8_t> bytes;

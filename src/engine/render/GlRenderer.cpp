@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
-
-#include <cstring>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -473,8 +472,7 @@ void GlRenderer::drawCamera(RenderWorld& world, const host::Camera& camera, glm:
   // Orphaning the old contents each frame spares the driver a wait for the last frame's draws.
   instanceCapacity_ = std::max({instanceCapacity_, instances_.size(), std::size_t(256)});
   glBufferData(GL_ARRAY_BUFFER, instanceCapacity_ * sizeof(InstanceData), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, instances_.size() * sizeof(InstanceData),
-                  instances_.data());
+  glBufferSubData(GL_ARRAY_BUFFER, 0, instances_.size() * sizeof(InstanceData), instances_.data());
 
   bool blending = false;
   std::size_t begin = 0;
@@ -514,13 +512,13 @@ void GlRenderer::drawCamera(RenderWorld& world, const host::Camera& camera, glm:
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const std::size_t first = begin * sizeof(InstanceData);
     for (GLuint i = 0; i < 4; ++i)
-      glVertexAttribPointer(kAttribModel + i, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                            reinterpret_cast<void*>(first + offsetof(InstanceData, model) +
-                                                    i * 4 * sizeof(float)));
+      glVertexAttribPointer(
+          kAttribModel + i, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+          reinterpret_cast<void*>(first + offsetof(InstanceData, model) + i * 4 * sizeof(float)));
     for (GLuint i = 0; i < 3; ++i)
-      glVertexAttribPointer(kAttribNormalMatrix + i, 3, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                            reinterpret_cast<void*>(first + offsetof(InstanceData, normal) +
-                                                    i * 3 * sizeof(float)));
+      glVertexAttribPointer(
+          kAttribNormalMatrix + i, 3, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+          reinterpret_cast<void*>(first + offsetof(InstanceData, normal) + i * 3 * sizeof(float)));
     const auto count = static_cast<GLsizei>(end - begin);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, count);
     ++stats_.drawCalls;

@@ -79,9 +79,9 @@ class GlRenderer : public RenderBackend {
     std::vector<std::uint32_t> partMaterial;  // into resolved_
   };
   struct DrawItem {
-    std::uint64_t key;      // transparent bit, mesh id, material id
-    std::uint32_t matrix;   // into matrices_
-    float distance;         // from the camera, for transparent ones
+    std::uint64_t key;     // transparent bit, mesh id, material id
+    std::uint32_t matrix;  // into matrices_
+    float distance;        // from the camera, for transparent ones
   };
 
   void drawCamera(RenderWorld& world, const host::Camera& camera, glm::ivec2 size);
@@ -99,7 +99,7 @@ class GlRenderer : public RenderBackend {
 
   Window& window_;
   std::uint32_t context_ = 0;  // see textureName
-  Engine* engine_ = nullptr;  // the one being drawn
+  Engine* engine_ = nullptr;   // the one being drawn
   SurfaceProgram surface_;
   OverlayProgram overlayProgram_;
   GLuint overlayVao_ = 0, overlayVertices_ = 0, overlayIndices_ = 0;

@@ -32,7 +32,8 @@ float RenderWorld::interpolationAlpha() const {
   if (clock.physicsStep <= 0) return 1.0f;
   // The physics clock leads game time by less than one step, so every frame falls between the
   // last two poses.
-  const double alpha = (clock.gameTime - (clock.physicsTime - clock.physicsStep)) / clock.physicsStep;
+  const double alpha =
+      (clock.gameTime - (clock.physicsTime - clock.physicsStep)) / clock.physicsStep;
   return static_cast<float>(std::clamp(alpha, 0.0, 1.0));
 }
 

@@ -181,10 +181,7 @@ Picture Picture::whole(Texture texture) {
 
 namespace textures {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 Texture load(const Asset& picture) {
   const engine::Engine* running = engine::Engine::running();

@@ -39,7 +39,6 @@ bool isBreakTag(std::string_view text, std::size_t pos) {
          text[pos + 3] == '>';
 }
 
-
 }  // namespace
 
 char32_t decodeUtf8(std::string_view text, std::size_t& pos) {

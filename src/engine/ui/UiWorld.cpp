@@ -120,8 +120,7 @@ void UiWorld::layout() {
   }
 }
 
-void UiWorld::layoutTree(std::uint32_t slot, glm::vec4 parent, float scale, int clip,
-                         int canvas) {
+void UiWorld::layoutTree(std::uint32_t slot, glm::vec4 parent, float scale, int clip, int canvas) {
   const ObjectData& data = engine_.objects().slot(slot);
   if (!data.alive || !data.activeSelf) return;
   host::RectTransform* rect = nullptr;
@@ -358,8 +357,7 @@ void UiWorld::wheel(glm::vec2 position, float steps) {
   }
 }
 
-void UiWorld::driveStick(const host::OnScreenStick& stick, const Press& press,
-                         glm::vec2 position) {
+void UiWorld::driveStick(const host::OnScreenStick& stick, const Press& press, glm::vec2 position) {
   const glm::vec4 r = stick.object().component<host::RectTransform>().screenRect();
   const float scale = scaleOf(stick.object().index());
   const glm::vec2 centre(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
@@ -448,8 +446,8 @@ host::Color UiWorld::tint(const host::Graphic& graphic) const {
 
 void UiWorld::drawImage(const host::Image& image, const Entry& entry, OverlayList& out) {
   auto& mutableImage = const_cast<host::Image&>(image);
-  if (!image.picture && image.source) mutableImage.picture = host::Picture::whole(
-                                          host::textures::load(image.source));
+  if (!image.picture && image.source)
+    mutableImage.picture = host::Picture::whole(host::textures::load(image.source));
   glm::vec4 r = entry.rect->screenRect();
   if (r.z <= 0 || r.w <= 0) return;
   OverlayQuad q;
@@ -457,7 +455,8 @@ void UiWorld::drawImage(const host::Image& image, const Entry& entry, OverlayLis
   q.clip = entry.clip;
   glm::vec2 uvMin(0.0f), uvMax(1.0f);
   if (const host::Picture& p = image.picture) {
-    const float w = static_cast<float>(p.texture.width()), h = static_cast<float>(p.texture.height());
+    const float w = static_cast<float>(p.texture.width()),
+                h = static_cast<float>(p.texture.height());
     q.texture = p.texture.data();
     uvMin = {p.rect.x / w, p.rect.y / h};
     uvMax = {(p.rect.x + p.rect.z) / w, (p.rect.y + p.rect.w) / h};
@@ -577,7 +576,8 @@ void UiWorld::buildQuads(OverlayList& out) {
           drawImage(*image, entry, out);
         else if (auto* label = dynamic_cast<host::Label*>(c))
           drawLabel(*label, entry, out);
-        else if (auto* dropdown = dynamic_cast<host::Dropdown*>(c); dropdown && dropdown->expanded())
+        else if (auto* dropdown = dynamic_cast<host::Dropdown*>(c);
+                 dropdown && dropdown->expanded())
           open = dropdown, openEntry = &entry;
       }
     }

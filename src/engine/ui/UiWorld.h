@@ -55,14 +55,14 @@ class UiWorld : public Service, public OverlaySource {
  private:
   // One widget object in draw order, as the last layout placed it.
   struct Entry {
-    std::uint32_t slot;      // the object's
+    std::uint32_t slot;  // the object's
     host::RectTransform* rect;
-    int clip;                // into clips_, −1 none
-    int canvas;              // into order_
+    int clip;    // into clips_, −1 none
+    int canvas;  // into order_
   };
   struct CanvasInfo {
     host::Canvas* canvas;
-    float scale;  // screen pixels per canvas unit
+    float scale;             // screen pixels per canvas unit
     std::size_t first, end;  // entries_[first, end)
   };
   // What a pointer that went down is doing until it comes up.
@@ -106,8 +106,8 @@ class UiWorld : public Service, public OverlaySource {
   host::Color tint(const host::Graphic& graphic) const;
   void drawImage(const host::Image& image, const Entry& entry, OverlayList& out);
   void drawLabel(const host::Label& label, const Entry& entry, OverlayList& out);
-  void drawText(const std::string& text, const TextStyle& style, glm::vec4 screenRect,
-                float scale, int clip, OverlayList& out, LabelCache& cache);
+  void drawText(const std::string& text, const TextStyle& style, glm::vec4 screenRect, float scale,
+                int clip, OverlayList& out, LabelCache& cache);
   void drawDropdownList(const host::Dropdown& dropdown, const Entry& entry, OverlayList& out);
   glm::vec4 optionRect(const host::Dropdown& dropdown, int index) const;
 

@@ -201,7 +201,9 @@ void OnScreenStick::fields(Fields<OnScreenStick>& f) {
 
 void OnScreenStick::onCreate() { ensureRect(*this); }
 
-void OnScreenButton::fields(Fields<OnScreenButton>& f) { f("inputName", &OnScreenButton::inputName); }
+void OnScreenButton::fields(Fields<OnScreenButton>& f) {
+  f("inputName", &OnScreenButton::inputName);
+}
 
 void OnScreenButton::onCreate() { ensureRect(*this); }
 

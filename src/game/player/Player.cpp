@@ -136,7 +136,6 @@ void Player::cinematicFlight() {
 
 // The offer label of a stand in view, and buying from it. Not built yet.
 
-
 // Full health clears to white; lower health to an ever redder sky.
 void Player::healthTint() {
   host::Camera& camera = *Cam;

@@ -3,9 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
-#include "LogLines.h"
-#include "TempFolder.h"
 #include <unistd.h>
 
 #include <array>
@@ -20,6 +17,9 @@
 #include "host/Registry.h"
 #include "host/Scene.h"
 #include "host/Time.h"
+
+#include "LogLines.h"
+#include "TempFolder.h"
 
 namespace coretest {
 

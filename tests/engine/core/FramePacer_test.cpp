@@ -1,7 +1,7 @@
 // The frame pacer's schedule, on made-up clock readings.
-#include <gtest/gtest.h>
-
 #include "engine/platform/FramePacer.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -16,17 +16,16 @@ TEST(FramePacer, KeepsThePeriodAndRestartsAfterALateFrame) {
     std::chrono::microseconds due;  // expected, since the last due time
   };
   const Case cases[] = {
-      {2000us, 120, 8333us},   // early: wait for the period
-      {8000us, 60, 16666us},   // a slower rate, a longer period
-      {9000us, 120, 9000us},   // late: at once, and the schedule starts from now
-      {5000us, 0, 5000us},     // no limit
+      {2000us, 120, 8333us},  // early: wait for the period
+      {8000us, 60, 16666us},  // a slower rate, a longer period
+      {9000us, 120, 9000us},  // late: at once, and the schedule starts from now
+      {5000us, 0, 5000us},    // no limit
       {5000us, -1, 5000us},
   };
   for (const Case& c : cases) {
     const auto due = engine::nextFrameDue(t0, t0 + c.now, c.rate);
     const double micros = std::chrono::duration<double, std::micro>(due - t0).count();
-    EXPECT_NEAR(micros, c.due.count(), 1.0)
-        << c.rate << " fps at " << c.now.count() << " us";
+    EXPECT_NEAR(micros, c.due.count(), 1.0) << c.rate << " fps at " << c.now.count() << " us";
   }
   // Sleeping a little long now and then does not slow the average: 120 frames stay one second.
   PaceClock::time_point due = t0;

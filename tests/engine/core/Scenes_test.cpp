@@ -105,7 +105,8 @@ TEST_F(ScenesTest, FaultsAreRefusedWithFileLineAndColumn) {
       {"bad_handler_args", "scenes/bad_handler_args.json:4:82", "argument 2 of \"mark\""},
       {"bad_dynamic_handler", "scenes/bad_dynamic_handler.json:4:85", "\"mark\" takes 2"},
       {"bad_enum", "scenes/bad_enum.json:2:76", "unknown name \"Fly\" (expected Walk, Run)"},
-      {"bad_struct", "scenes/bad_struct.json:2:68", "unknown key \"sped\" (expected speed, mode, anchor)"},
+      {"bad_struct", "scenes/bad_struct.json:2:68",
+       "unknown key \"sped\" (expected speed, mode, anchor)"},
       {"bad_template_ref", "scenes/bad_template_ref.json:2:19", "no template \"Nope\""},
       {"missing", "scenes/missing.json", "cannot open"},
   };

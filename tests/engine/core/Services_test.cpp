@@ -46,8 +46,8 @@ class ServicesTest : public ::testing::Test {
 template <class S>
 bool handsOut(engine::Engine& e) {
   S* service = e.service<S>();
-  return service && std::find(e.services().begin(), e.services().end(), service) !=
-                        e.services().end();
+  return service &&
+         std::find(e.services().begin(), e.services().end(), service) != e.services().end();
 }
 
 TEST_F(ServicesTest, EachStandardServiceHasItsOwnSlotAndASecondOfAKindIsRefused) {

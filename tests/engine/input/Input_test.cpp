@@ -116,8 +116,8 @@ TEST(InputBindings, ButtonNamesFollowTheirKeys) {
     const in::Name& name;
     Key key;
   } cases[] = {
-      {in::kFire1, Key::Mouse0},  {in::kFire2, Key::Mouse1},     {in::kJump, Key::Space},
-      {in::kCancel, Key::Escape}, {in::kMlista, Key::Tab},       {in::kSprint, Key::LeftShift},
+      {in::kFire1, Key::Mouse0},       {in::kFire2, Key::Mouse1}, {in::kJump, Key::Space},
+      {in::kCancel, Key::Escape},      {in::kMlista, Key::Tab},   {in::kSprint, Key::LeftShift},
       {in::kCrouch, Key::LeftControl},
   };
   for (const auto& c : cases) {
@@ -149,10 +149,10 @@ TEST(InputBindings, MovementAxesFromKeys) {
       {{Key::Up}, 0, 1},
       {{Key::Down}, 0, -1},
       {{Key::D, Key::W}, 1, 1},
-      {{Key::A, Key::D}, 0, 0},        // both directions cancel
-      {{Key::Right, Key::A}, 0, 0},    // also across the two key pairs
+      {{Key::A, Key::D}, 0, 0},      // both directions cancel
+      {{Key::Right, Key::A}, 0, 0},  // also across the two key pairs
       {{Key::W, Key::S, Key::Up}, 0, 0},
-      {{Key::D, Key::Right}, 1, 0},    // two keys of one direction still make 1
+      {{Key::D, Key::Right}, 1, 0},  // two keys of one direction still make 1
   };
   for (const auto& c : cases) {
     std::string keys;
@@ -233,9 +233,9 @@ TEST(InputSources, EachSourceReleasesOnlyWhatItHolds) {
   Input input;
   const in::NameId fire = in::kFire1.id();
   step(input, [&] {
-    input.keyDown(Key::Mouse0);                       // the mouse
-    input.keyDown(Key::W, InputSource::Script);       // the script's key
-    input.hold(fire, InputSource::Controls);          // an on-screen button
+    input.keyDown(Key::Mouse0);                  // the mouse
+    input.keyDown(Key::W, InputSource::Script);  // the script's key
+    input.hold(fire, InputSource::Controls);     // an on-screen button
     input.setAxis(in::kMouseX.id(), 0.25f, InputSource::Controls);
   });
   step(input, [&] { input.keyUp(Key::Mouse0, InputSource::Script); });

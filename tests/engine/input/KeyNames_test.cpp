@@ -1,10 +1,10 @@
 #include "engine/input/KeyNames.h"
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "engine/input/SdlInput.h"
 
-#include <map>
-
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "engine/input/KeyNames.h"
 #include "host/Input.h"
@@ -116,8 +116,8 @@ TEST(SdlInput, FocusLossReleasesWhatTheDevicesHold) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   EXPECT_FALSE(engine::feedSdlEvent(quit, input, kWindowHeight));
-  EXPECT_FALSE(engine::feedSdlEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), input,
-                                    kWindowHeight));
+  EXPECT_FALSE(
+      engine::feedSdlEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), input, kWindowHeight));
 }
 
 TEST(SdlInput, EveryKeyboardKeyHasExactlyOneScancode) {

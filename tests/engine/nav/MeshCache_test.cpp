@@ -1,11 +1,11 @@
 // The mesh cache on disk. The first load of a level builds its mesh and keeps it; the next run
 // of the game (a new engine on the same cache folder) takes it from there and its agents walk
 // exactly as before. A cache file that is damaged, or that the mesh library no longer accepts,
-// (or not a file at all) is built again and rewritten; a cache folder that cannot be written costs only the saving.
-// Changing the geometry (and calling rebuild) gives a new mesh, not the old one. A file is named
-// after the level's content, so loading the level again reuses it however the engine happened to
-// lay out its objects, and the folder keeps a bounded number of files, the longest unused going
-// first.
+// (or not a file at all) is built again and rewritten; a cache folder that cannot be written costs
+// only the saving. Changing the geometry (and calling rebuild) gives a new mesh, not the old one. A
+// file is named after the level's content, so loading the level again reuses it however the engine
+// happened to lay out its objects, and the folder keeps a bounded number of files, the longest
+// unused going first.
 #include <sys/stat.h>
 
 #include <chrono>

@@ -4,9 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
-#include "LogLines.h"
-#include "TempFolder.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -24,6 +21,9 @@
 #include "host/Physics.h"
 #include "host/Registry.h"
 #include "host/Scene.h"
+
+#include "LogLines.h"
+#include "TempFolder.h"
 
 namespace phystest {
 

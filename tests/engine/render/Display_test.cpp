@@ -1,9 +1,10 @@
 // The headless display keeps what game code sets, so the runner behaves like the game.
-#include <algorithm>
+#include "engine/render/Display.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/render/Display.h"
+#include <algorithm>
+
 #include "host/Screen.h"
 
 namespace {
@@ -41,8 +42,7 @@ TEST_F(HeadlessDisplayTest, ModesAreSortedAndHoldTheDesktopMode) {
   ASSERT_FALSE(modes.empty());
   for (std::size_t i = 1; i < modes.size(); ++i)
     EXPECT_LT(modes[i - 1].width * modes[i - 1].height, modes[i].width * modes[i].height);
-  EXPECT_NE(std::find(modes.begin(), modes.end(), host::screen::currentResolution()),
-            modes.end());
+  EXPECT_NE(std::find(modes.begin(), modes.end(), host::screen::currentResolution()), modes.end());
 }
 
 TEST_F(HeadlessDisplayTest, ScreenshotsNeedAWindow) {

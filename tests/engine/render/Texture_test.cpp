@@ -282,8 +282,7 @@ TEST_F(TextureTest, PicturesStayInsideTheirTexture) {
 TEST_F(TextureTest, DroppingTheLastHandleReleasesItsGpuTexture) {
   static std::vector<std::uint32_t> released;
   released.clear();
-  engine::setGpuTextureRelease(
-      [](std::uint32_t name, std::uint32_t) { released.push_back(name); });
+  engine::setGpuTextureRelease([](std::uint32_t name, std::uint32_t) { released.push_back(name); });
   {
     Texture uploaded = Texture::create(1, 1);
     uploaded.data()->gpuName = 7;

@@ -279,8 +279,7 @@ struct Damage {
 // Test names and failure messages show the case's name instead of its bytes.
 void PrintTo(const Damage& damage, std::ostream* os) { *os << damage.name; }
 
-class DamagedFileTest : public SettingsStoreTest,
-                        public ::testing::WithParamInterface<Damage> {};
+class DamagedFileTest : public SettingsStoreTest, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(DamagedFileTest, IsMovedAsideWithOneWarningAndTheStoreStartsEmpty) {
   const bool withWal = GetParam().apply(file());
@@ -323,44 +322,43 @@ TEST_P(DamagedFileTest, IsMovedAsideWithOneWarningAndTheStoreStartsEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damages, DamagedFileTest,
-    ::testing::Values(
-        Damage{"Garbage",
-               [](const fs::path& path) {
-                 std::string junk;
-                 for (int i = 0; i < 300; ++i) junk += "not a settings file ";
-                 writeBytes(path, junk);
-                 writeBytes(path.string() + "-wal", "stale journal");
-                 return true;
-               }},
-        Damage{"TruncatedDatabase",
-               [](const fs::path& path) {
-                 {
-                   SettingsStore store(path);
-                   for (int i = 0; i < 400; ++i)
-                     store.writeInt("a rather long key so that rows fill pages " +
-                                        std::to_string(i),
-                                    i);
-                 }
-                 const auto size = fs::file_size(path);
-                 EXPECT_GE(size, 8 * 4096u);
-                 fs::resize_file(path, size / 2);
-                 return false;
-               }},
-        Damage{"OverwrittenPages",
-               [](const fs::path& path) {
-                 {
-                   SettingsStore store(path);
-                   for (int i = 0; i < 400; ++i)
-                     store.writeInt("a rather long key so that rows fill pages " +
-                                        std::to_string(i),
-                                    i);
-                 }
-                 // Keep the header, scribble over the pages that hold the rows.
-                 std::string bytes = readBytes(path);
-                 std::fill(bytes.begin() + 4096, bytes.end(), '\x5a');
-                 writeBytes(path, bytes);
-                 return false;
-               }}),
+    ::testing::Values(Damage{"Garbage",
+                             [](const fs::path& path) {
+                               std::string junk;
+                               for (int i = 0; i < 300; ++i) junk += "not a settings file ";
+                               writeBytes(path, junk);
+                               writeBytes(path.string() + "-wal", "stale journal");
+                               return true;
+                             }},
+                      Damage{"TruncatedDatabase",
+                             [](const fs::path& path) {
+                               {
+                                 SettingsStore store(path);
+                                 for (int i = 0; i < 400; ++i)
+                                   store.writeInt("a rather long key so that rows fill pages " +
+                                                      std::to_string(i),
+                                                  i);
+                               }
+                               const auto size = fs::file_size(path);
+                               EXPECT_GE(size, 8 * 4096u);
+                               fs::resize_file(path, size / 2);
+                               return false;
+                             }},
+                      Damage{"OverwrittenPages",
+                             [](const fs::path& path) {
+                               {
+                                 SettingsStore store(path);
+                                 for (int i = 0; i < 400; ++i)
+                                   store.writeInt("a rather long key so that rows fill pages " +
+                                                      std::to_string(i),
+                                                  i);
+                               }
+                               // Keep the header, scribble over the pages that hold the rows.
+                               std::string bytes = readBytes(path);
+                               std::fill(bytes.begin() + 4096, bytes.end(), '\x5a');
+                               writeBytes(path, bytes);
+                               return false;
+                             }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Another process holding the store's write lock, as a second game or a backup tool would. The
@@ -700,23 +698,23 @@ TEST_P(UnwritableTest, StoreKeepsValuesInMemoryWithOneWarning) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, UnwritableTest,
-    ::testing::Values(
-        Unwritable{"ParentIsAFile",
-                   [](const fs::path& folder) {
-                     writeBytes(folder / "plain", "x");
-                     return folder / "plain" / "tarnquil" / "settings.db";
-                   }},
-        Unwritable{"PathIsAFolder",
-                   [](const fs::path& folder) {
-                     fs::create_directories(folder / "settings.db");
-                     return folder / "settings.db";
-                   }},
-        Unwritable{"ReadOnlyFolder",
-                   [](const fs::path& folder) {
-                     if (geteuid() == 0) return fs::path();
-                     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-                     return folder / "settings.db";
-                   }}),
+    ::testing::Values(Unwritable{"ParentIsAFile",
+                                 [](const fs::path& folder) {
+                                   writeBytes(folder / "plain", "x");
+                                   return folder / "plain" / "tarnquil" / "settings.db";
+                                 }},
+                      Unwritable{"PathIsAFolder",
+                                 [](const fs::path& folder) {
+                                   fs::create_directories(folder / "settings.db");
+                                   return folder / "settings.db";
+                                 }},
+                      Unwritable{"ReadOnlyFolder",
+                                 [](const fs::path& folder) {
+                                   if (geteuid() == 0) return fs::path();
+                                   fs::permissions(folder,
+                                                   fs::perms::owner_read | fs::perms::owner_exec);
+                                   return folder / "settings.db";
+                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

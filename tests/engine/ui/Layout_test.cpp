@@ -46,7 +46,8 @@ TEST_F(UiTest, AnchoredRectanglesAtThreeScreenSizes) {
     int width, height;
     float scale;  // 2 ^ (the mean of log2 of the width and height ratios)
   };
-  for (const Case& c : {Case{800, 600, 1}, Case{1600, 1200, 2}, Case{1280, 720, std::sqrt(1.92f)}}) {
+  for (const Case& c :
+       {Case{800, 600, 1}, Case{1600, 1200, 2}, Case{1280, 720, std::sqrt(1.92f)}}) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     host::screen::setResolution(c.width, c.height, false);
     ui().layout();

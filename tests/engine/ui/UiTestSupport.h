@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
-
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +20,8 @@
 #include "host/Scene.h"
 #include "host/Screen.h"
 #include "host/Widgets.h"
+
+#include "TempFolder.h"
 
 namespace uitest {
 

@@ -4,10 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "UiTestSupport.h"
 #include "engine/input/NameTable.h"
 #include "host/Input.h"
 #include "host/Time.h"
+
+#include "UiTestSupport.h"
 
 namespace uitest {
 namespace {
@@ -175,14 +176,14 @@ TEST_F(WidgetsTest, SliderClampsRoundsAndReportsOnlyRealChanges) {
   slider.maxValue = 10;
   slider.addListener([&](float v) { menu->Volume(v); });
   slider.setValue(4.5f);
-  slider.setValue(4.5f);   // the same: nothing
-  slider.setValue(25);     // clamped to 10
-  slider.setValue(-3);     // clamped to 0
-  slider.setValue(-1);     // still 0: nothing
+  slider.setValue(4.5f);  // the same: nothing
+  slider.setValue(25);    // clamped to 10
+  slider.setValue(-3);    // clamped to 0
+  slider.setValue(-1);    // still 0: nothing
   EXPECT_EQ(menu->volumes, (std::vector<float>{4.5f, 10, 0}));
   slider.wholeNumbers = true;
   slider.setValue(3.4f);
-  slider.setValue(2.6f);   // rounds to 3 again: nothing
+  slider.setValue(2.6f);  // rounds to 3 again: nothing
   EXPECT_EQ(slider.value(), 3);
   EXPECT_EQ(menu->volumes.size(), 4u);
   // Dragged by a pointer: the value follows the pointer along the slider.
@@ -223,7 +224,7 @@ TEST_F(WidgetsTest, ToggleAndDropdownReportTheirNewValues) {
   EXPECT_EQ(dropdown.value(), 2);
   clickAt(middle(d));
   clickAt({r.x + r.z / 2, r.y - r.w * 2.5f});  // the same one again: no event
-  dropdown.setValue(7);                          // clamped to the last: no change either
+  dropdown.setValue(7);                        // clamped to the last: no change either
   EXPECT_EQ(menu->choices, (std::vector<int>{2}));
   // A press outside an open list only closes it.
   clickAt(middle(d));
@@ -278,8 +279,9 @@ TEST_F(WidgetsTest, OnScreenControlsFeedTheMobileNames) {
     engine().input().touchDown(2, fire);
   });
   frame();
-  engine().setInputFeeder(
-      [&](long) { engine().input().touchMoved(1, centre + glm::vec2(stick.movementRange * 2, 0)); });
+  engine().setInputFeeder([&](long) {
+    engine().input().touchMoved(1, centre + glm::vec2(stick.movementRange * 2, 0));
+  });
   frame();
   engine().setInputFeeder({});
   frame();  // the controls feed the input the frame after the touch

@@ -4,12 +4,13 @@
 #include <iterator>
 #include <set>
 
-#include "WindowTestSupport.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "host/Physics.h"
 #include "host/Render.h"
 #include "host/Scene.h"
 #include "host/Screen.h"
+
+#include "WindowTestSupport.h"
 
 namespace rendertest {
 namespace {

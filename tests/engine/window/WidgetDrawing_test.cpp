@@ -3,10 +3,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "WindowTestSupport.h"
 #include "host/Scene.h"
 #include "host/Screen.h"
 #include "host/Widgets.h"
+
+#include "WindowTestSupport.h"
 
 namespace rendertest {
 namespace {

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -23,6 +21,8 @@
 #include "engine/render/Window.h"
 #include "engine/services/StandardServices.h"
 #include "host/Registry.h"
+
+#include "TempFolder.h"
 
 namespace rendertest {
 

@@ -1,8 +1,9 @@
 // The window as the display behind host::screen and host::cursor.
 #include <algorithm>
 
-#include "WindowTestSupport.h"
 #include "host/Screen.h"
+
+#include "WindowTestSupport.h"
 
 namespace rendertest {
 namespace {
