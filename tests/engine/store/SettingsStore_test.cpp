@@ -320,46 +320,44 @@ TEST_P(DamagedFileTest, IsMovedAsideWithOneWarningAndTheStoreStartsEmpty) {
   EXPECT_TRUE(warnings().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Damages, DamagedFileTest,
-    ::testing::Values(Damage{"Garbage",
-                             [](const fs::path& path) {
-                               std::string junk;
-                               for (int i = 0; i < 300; ++i) junk += "not a settings file ";
-                               writeBytes(path, junk);
-                               writeBytes(path.string() + "-wal", "stale journal");
-                               return true;
-                             }},
-                      Damage{"TruncatedDatabase",
-                             [](const fs::path& path) {
-                               {
-                                 SettingsStore store(path);
-                                 for (int i = 0; i < 400; ++i)
-                                   store.writeInt("a rather long key so that rows fill pages " +
-                                                      std::to_string(i),
-                                                  i);
-                               }
-                               const auto size = fs::file_size(path);
-                               EXPECT_GE(size, 8 * 4096u);
-                               fs::resize_file(path, size / 2);
-                               return false;
-                             }},
-                      Damage{"OverwrittenPages",
-                             [](const fs::path& path) {
-                               {
-                                 SettingsStore store(path);
-                                 for (int i = 0; i < 400; ++i)
-                                   store.writeInt("a rather long key so that rows fill pages " +
-                                                      std::to_string(i),
-                                                  i);
-                               }
-                               // Keep the header, scribble over the pages that hold the rows.
-                               std::string bytes = readBytes(path);
-                               std::fill(bytes.begin() + 4096, bytes.end(), '\x5a');
-                               writeBytes(path, bytes);
-                               return false;
-                             }}),
-    [](const auto& info) { return std::string(info.param.name); });
+// A store of 400 rows with long keys, so that they fill several pages of the file.
+void fillWithRows(const fs::path& path) {
+  SettingsStore store(path);
+  for (int i = 0; i < 400; ++i)
+    store.writeInt("a rather long key so that rows fill pages " + std::to_string(i), i);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedFileTest,
+                         ::testing::Values(Damage{"Garbage",
+                                                  [](const fs::path& path) {
+                                                    std::string junk;
+                                                    for (int i = 0; i < 300; ++i)
+                                                      junk += "not a settings file ";
+                                                    writeBytes(path, junk);
+                                                    writeBytes(path.string() + "-wal",
+                                                               "stale journal");
+                                                    return true;
+                                                  }},
+                                           Damage{"TruncatedDatabase",
+                                                  [](const fs::path& path) {
+                                                    fillWithRows(path);
+                                                    const auto size = fs::file_size(path);
+                                                    EXPECT_GE(size, 8 * 4096u);
+                                                    fs::resize_file(path, size / 2);
+                                                    return false;
+                                                  }},
+                                           Damage{"OverwrittenPages",
+                                                  [](const fs::path& path) {
+                                                    fillWithRows(path);
+                                                    // Keep the header, scribble over the pages that
+                                                    // hold the rows.
+                                                    std::string bytes = readBytes(path);
+                                                    std::fill(bytes.begin() + 4096, bytes.end(),
+                                                              '\x5a');
+                                                    writeBytes(path, bytes);
+                                                    return false;
+                                                  }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Another process holding the store's write lock, as a second game or a backup tool would. The
 // lock is held before the constructor returns; it goes after `holdMs` milliseconds, or (with a
