@@ -78,46 +78,49 @@ constexpr void forEachVariable(F&& f) {
   std::apply([&](const auto&... variable) { (f(variable), ...); }, kGameState);
 }
 
-// The initial value of the variable at `address`, found in kGameState while compiling: a
-// definition without a row does not compile.
+// The initial value of the variable named `name` in kGameState, found while compiling: a
+// definition without a row does not compile. Rows are found by name, not by address: the
+// address of a global is not a constant the sanitizer build's compiler can compare.
 template <class T>
-consteval T initialValue(const T* address) {
+consteval T initialValue(std::string_view name) {
   const T* found = nullptr;
   forEachVariable([&]<class V>(const Variable<V>& variable) {
     if constexpr (std::is_same_v<V, T>)
-      if (variable.address == address) found = &variable.initial;
+      if (variable.name == name) found = &variable.initial;
   });
-  if (!found) throw "a game-wide variable without a row in kGameState";
+  if (!found) throw "a game-wide variable without a row of its type in kGameState";
   return *found;
 }
 
 }  // namespace
 
 // The definitions, constant-initialised from the table, in its order.
-constinit host::Object Player::GameObjectOnHand = initialValue(&Player::GameObjectOnHand);
-constinit float Player::Hp = initialValue(&Player::Hp);
-constinit int Player::KillCount = initialValue(&Player::KillCount);
-constinit int Player::Money = initialValue(&Player::Money);
-constinit float Enemy::maxenemyhp = initialValue(&Enemy::maxenemyhp);
-constinit int Spawner::EnemyCount = initialValue(&Spawner::EnemyCount);
-constinit bool Spawner::SPAWN = initialValue(&Spawner::SPAWN);
-constinit int Rank::RANK = initialValue(&Rank::RANK);
-constinit std::array<float, 2> Rank::XP = initialValue(&Rank::XP);
-constinit int Rank::KILLS = initialValue(&Rank::KILLS);
-constinit int Player::DrawDistance = initialValue(&Player::DrawDistance);
-constinit bool Player::Cinematic = initialValue(&Player::Cinematic);
-constinit bool Player::Zombie = initialValue(&Player::Zombie);
-constinit bool Player::Slow = initialValue(&Player::Slow);
-constinit std::array<bool, 10> Mlista::done = initialValue(&Mlista::done);
-constinit float Ui::AudioVolume = initialValue(&Ui::AudioVolume);
-constinit bool Ui::Ftime = initialValue(&Ui::Ftime);
-constinit int Ui::resoid = initialValue(&Ui::resoid);
-constinit int Crosshair::size = initialValue(&Crosshair::size);
-constinit int Crosshair::thickness = initialValue(&Crosshair::thickness);
-constinit int Crosshair::gap = initialValue(&Crosshair::gap);
-constinit host::Color Crosshair::color = initialValue(&Crosshair::color);
-constinit float PlayerMotor::mouseSensitivity = initialValue(&PlayerMotor::mouseSensitivity);
-constinit glm::vec2 FixedTouchField::TouchDist = initialValue(&FixedTouchField::TouchDist);
+constinit host::Object Player::GameObjectOnHand =
+    initialValue<host::Object>("Player.GameObjectOnHand");
+constinit float Player::Hp = initialValue<float>("Player.Hp");
+constinit int Player::KillCount = initialValue<int>("Player.KillCount");
+constinit int Player::Money = initialValue<int>("Player.Money");
+constinit float Enemy::maxenemyhp = initialValue<float>("Enemy.maxenemyhp");
+constinit int Spawner::EnemyCount = initialValue<int>("Spawner.EnemyCount");
+constinit bool Spawner::SPAWN = initialValue<bool>("Spawner.SPAWN");
+constinit int Rank::RANK = initialValue<int>("Rank.RANK");
+constinit std::array<float, 2> Rank::XP = initialValue<std::array<float, 2>>("Rank.XP");
+constinit int Rank::KILLS = initialValue<int>("Rank.KILLS");
+constinit int Player::DrawDistance = initialValue<int>("Player.DrawDistance");
+constinit bool Player::Cinematic = initialValue<bool>("Player.Cinematic");
+constinit bool Player::Zombie = initialValue<bool>("Player.Zombie");
+constinit bool Player::Slow = initialValue<bool>("Player.Slow");
+constinit std::array<bool, 10> Mlista::done = initialValue<std::array<bool, 10>>("Mlista.done");
+constinit float Ui::AudioVolume = initialValue<float>("Ui.AudioVolume");
+constinit bool Ui::Ftime = initialValue<bool>("Ui.Ftime");
+constinit int Ui::resoid = initialValue<int>("Ui.resoid");
+constinit int Crosshair::size = initialValue<int>("Crosshair.size");
+constinit int Crosshair::thickness = initialValue<int>("Crosshair.thickness");
+constinit int Crosshair::gap = initialValue<int>("Crosshair.gap");
+constinit host::Color Crosshair::color = initialValue<host::Color>("Crosshair.color");
+constinit float PlayerMotor::mouseSensitivity = initialValue<float>("PlayerMotor.mouseSensitivity");
+constinit glm::vec2 FixedTouchField::TouchDist =
+    initialValue<glm::vec2>("FixedTouchField.TouchDist");
 
 void registerGameState(host::Registry& registry) {
   forEachVariable([&](const auto& variable) { registry.state(variable.name, variable.address); });
