@@ -51,11 +51,13 @@ nlohmann::json objectsJson(engine::Engine& engine) {
   for (std::uint32_t index : sceneObjects(engine)) {
     const engine::ObjectData& data = objects.slot(index);
     const glm::vec3 position = objects.worldPosition(index);
+    const glm::vec3 angles = engine::eulerFromQuat(objects.worldRotation(index));
     nlohmann::json entry = {
         {"name", data.name},
         {"tag", data.tag},
         {"active", data.activeSelf},
         {"position", {floatJson(position.x), floatJson(position.y), floatJson(position.z)}},
+        {"rotation", {floatJson(angles.x), floatJson(angles.y), floatJson(angles.z)}},
         {"components", componentsJson(data)}};
     for (engine::Service* service : engine.services())
       service->describe(objects.handle(index), entry);

@@ -47,7 +47,7 @@ struct SimOptions {
 };
 
 struct GameOptions {
-  std::string scene = "1";
+  std::string scene = "0";
   struct Size {
     int width;
     int height;

@@ -4,6 +4,7 @@
 #include "game/creatures/Kurkkumopo.h"
 #include "game/creatures/Pentagram.h"
 #include "game/menus/Rank.h"
+#include "game/menus/SceneButtons.h"
 #include "game/menus/ShowRank.h"
 #include "game/menus/Ui.h"
 #include "game/motor/PlayerMotor.h"
@@ -27,6 +28,7 @@ void registerGame(host::Registry& registry) {
   registerRank(registry);
   registerShowRank(registry);
   registerUi(registry);
+  registerSceneButtons(registry);
   registerGun(registry);
   registerBuy(registry);
   registerMarkers(registry);

@@ -22,4 +22,9 @@ std::string formatInt(int value);
 // 2.5 → 2, −2.5 → −2. Values beyond int's range clamp to its ends; NaN gives 0.
 int roundToEven(float value);
 
+// Any time. `value` rounded to `places` decimal places (0..6), halves to the even neighbour:
+// 0.125 → 0.12, 0.375 → 0.38, 1.25 at one place → 1.2. The float's exact value decides, so
+// 0.145f (just below 0.145) gives 0.14. NaN and infinities come back as they are.
+float roundToPlaces(float value, int places);
+
 }  // namespace host::text

@@ -46,6 +46,9 @@ class RectTransform : public Component {
   void setAnchoredPosition(glm::vec2 position);
   // Any time. Sets sizeDelta so that the rectangle has this size (with the anchors as they are).
   void setSize(glm::vec2 size);
+  // Any time; a handler scenes bind ("setActive"). Shows or hides the widget and everything
+  // under it (its object's active flag), as a menu's buttons open and close its pages.
+  void setActive(bool active);
   // After the frame's layout (or at once after a change, when asked): the rectangle in canvas
   // units from the canvas's bottom-left (x, y, width, height), and in screen pixels. Zero for
   // a widget on no canvas.

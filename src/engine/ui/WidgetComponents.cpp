@@ -42,7 +42,10 @@ void graphicFields(Fields<T>& f) {
 void RectTransform::fields(Fields<RectTransform>& f) {
   f("anchorMin", &RectTransform::anchorMin)("anchorMax", &RectTransform::anchorMax);
   f("pivot", &RectTransform::pivot)("sizeDelta", &RectTransform::sizeDelta);
+  f.handler("setActive", &RectTransform::setActive);
 }
+
+void RectTransform::setActive(bool active) { object().setActive(active); }
 
 glm::vec2 RectTransform::anchoredPosition() const { return glm::vec2(object().localPosition()); }
 

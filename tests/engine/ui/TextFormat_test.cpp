@@ -97,4 +97,25 @@ TEST(TextFormatTest, RoundsHalvesToEvenAndClamps) {
   for (const auto& c : cases) EXPECT_EQ(roundToEven(c.value), c.rounded) << "for " << c.value;
 }
 
+// Labels that show a setting to one or two places: what a label then reads.
+TEST(TextFormat, RoundToPlacesTakesHalvesToTheEvenDigit) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float value;
+    int places;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {0.125f, 2, "0.12"}, {0.375f, 2, "0.38"}, {0.25f, 2, "0.25"}, {0.1f, 2, "0.1"},
+      {1.0f, 2, "1"},      {0.145f, 2, "0.14"}, {1.25f, 1, "1.2"},  {1.35f, 1, "1.4"},
+      {1.5f, 1, "1.5"},    {10.0f, 1, "10"},    {0.26f, 1, "0.3"},  {-0.125f, 2, "-0.12"},
+      {2.5f, 0, "2"},      {3.5f, 0, "4"},      {1e20f, 2, "1E+20"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(host::text::formatFloat(host::text::roundToPlaces(c.value, c.places)), c.shown)
+        << c.value << " to " << c.places << " places";
+  EXPECT_TRUE(std::isnan(host::text::roundToPlaces(std::nanf(""), 2)));
+  EXPECT_EQ(host::text::roundToPlaces(kInf, 1), kInf);
+}
+
 }  // namespace
