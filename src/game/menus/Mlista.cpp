@@ -26,9 +26,9 @@ std::size_t Mlista::missionCount() const { return std::min(missionstring.size(),
 
 void Mlista::onFirstFrame() {
   if (missionstring.size() > done.size())
-    host::log::warning("\"" + object().name() + "\" lists " +
-                       std::to_string(missionstring.size()) + " missions; only the first " +
-                       std::to_string(done.size()) + " are shown and can be done");
+    host::log::warning("\"" + object().name() + "\" lists " + std::to_string(missionstring.size()) +
+                       " missions; only the first " + std::to_string(done.size()) +
+                       " are shown and can be done");
   appendLines(*tablist);
 }
 

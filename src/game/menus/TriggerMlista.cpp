@@ -6,7 +6,9 @@
 
 namespace game {
 
-void TriggerMlista::fields(host::Fields<TriggerMlista>& f) { f("mission", &TriggerMlista::mission); }
+void TriggerMlista::fields(host::Fields<TriggerMlista>& f) {
+  f("mission", &TriggerMlista::mission);
+}
 
 void TriggerMlista::onFirstFrame() {
   if (host::Object spawner = host::scene::find(objects::kSpawner))
