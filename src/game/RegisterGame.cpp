@@ -3,9 +3,11 @@
 #include "game/creatures/Enemy.h"
 #include "game/creatures/Kurkkumopo.h"
 #include "game/creatures/Pentagram.h"
+#include "game/menus/Mlista.h"
 #include "game/menus/Rank.h"
 #include "game/menus/SceneButtons.h"
 #include "game/menus/ShowRank.h"
+#include "game/menus/TriggerMlista.h"
 #include "game/menus/Ui.h"
 #include "game/motor/PlayerMotor.h"
 #include "game/player/Player.h"
@@ -27,6 +29,8 @@ void registerGame(host::Registry& registry) {
   registerPentagram(registry);
   registerRank(registry);
   registerShowRank(registry);
+  registerMlista(registry);
+  registerTriggerMlista(registry);
   registerUi(registry);
   registerSceneButtons(registry);
   registerGun(registry);

@@ -45,6 +45,8 @@ inline constexpr std::string_view kSecondPlayer = "Player (1)";
 inline constexpr std::string_view kPentagram = "Pentagram";
 // The rank display, which survives scene loads.
 inline constexpr std::string_view kRank = "Rank";
+// The level's spawner, which also carries the level's mission list.
+inline constexpr std::string_view kSpawner = "Spawner";
 
 }  // namespace objects
 
