@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/Display.h"
+
 #include "AppTestSupport.h"
 
 namespace {
@@ -160,6 +162,25 @@ TEST_F(Menu, AResolutionOutsideTheListChangesOnlyTheIndex) {
   const nlohmann::json inside = choose(1);
   EXPECT_EQ(inside.at("state").at("Ui.resoid"), 1);
   EXPECT_EQ(inside.at("store").at("qvtarnquilresoid"), 1);
+}
+
+// A window test shows the window side; a display with one mode (as under Xvfb) cannot show
+// that a new size keeps full screen, so this runs on the headless display's five modes.
+TEST_F(Menu, ANewResolutionKeepsTheFullScreenState) {
+  engine::headlessDisplay().reset();
+  const std::string script = R"([
+    { "frame": 1, "call": { "object": "Menu", "component": "Ui", "method": "SetFullscreen",
+                            "args": [true] } },
+    { "frame": 2, "call": { "object": "Menu", "component": "Ui", "method": "SetResolution",
+                            "args": [4] } } ])";
+  const apptest::Outcome run = apptest::runInProcess(
+      {"--scene", "0", "--assets", kGameAssets, "--frames", "3", "--input",
+       scratch_.write("screen.json", script).string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const engine::HeadlessDisplay& display = engine::headlessDisplay();
+  EXPECT_TRUE(display.fullScreen());
+  EXPECT_EQ(display.drawableSize(), glm::ivec2(1920, 1080));
+  engine::headlessDisplay().reset();
 }
 
 TEST_F(Menu, TheDropdownListsTheDisplaysSizesAndShowsTheCurrentOne) {
