@@ -4,6 +4,7 @@
 #include "game/creatures/Kurkkumopo.h"
 #include "game/creatures/Pentagram.h"
 #include "game/menus/Rank.h"
+#include "game/menus/ReticleBuilder.h"
 #include "game/menus/ShowRank.h"
 #include "game/menus/Ui.h"
 #include "game/motor/PlayerMotor.h"
@@ -26,6 +27,7 @@ void registerGame(host::Registry& registry) {
   registerPentagram(registry);
   registerRank(registry);
   registerShowRank(registry);
+  registerReticleBuilder(registry);
   registerUi(registry);
   registerGun(registry);
   registerBuy(registry);
