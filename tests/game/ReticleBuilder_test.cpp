@@ -63,22 +63,18 @@ class ReticleTest : public playertest::PlayerTest {
 
 TEST_F(ReticleTest, TheTexturePaintsTheFourArmsAndNothingElse) {
   const struct {
-    const char* what;
-    int size, thickness, gap;
-    int side;
+    int size, thickness, gap, side, warnings;
     std::vector<Box> arms;
-    int warnings;
   } cases[] = {
-      {"initial measures", 10, 5, 6, 32,
-       {{13, 17, 22, 31}, {22, 31, 13, 17}, {13, 17, 0, 9}, {0, 9, 13, 17}}, 0},
+      // The initial measures.
+      {10, 5, 6, 32, 0, {{13, 17, 22, 31}, {22, 31, 13, 17}, {13, 17, 0, 9}, {0, 9, 13, 17}}},
       // a = −1: each arm's first row or column lands on the edge.
-      {"thickness 7, size 1, gap 0", 1, 7, 0, 7,
-       {{0, 5, 3, 3}, {3, 3, 0, 5}, {0, 5, 2, 2}, {2, 2, 0, 5}}, 0},
-      {"thickness 6, size 1, gap 1", 1, 6, 1, 6,
-       {{0, 5, 4, 4}, {4, 4, 0, 5}, {0, 5, 1, 1}, {1, 1, 0, 5}}, 0},
+      {1, 7, 0, 7, 0, {{0, 5, 3, 3}, {3, 3, 0, 5}, {0, 5, 2, 2}, {2, 2, 0, 5}}},
+      // Four one-pixel lines across the whole texture.
+      {1, 6, 1, 6, 0, {{0, 5, 4, 4}, {4, 4, 0, 5}, {0, 5, 1, 1}, {1, 1, 0, 5}}},
       // Below the setters' bounds: the lower and left arms reach past the texture and are left
       // out, the upper and right ones are still drawn (clamped from −2 onto the edge).
-      {"gap −6", 10, 5, -6, 8, {{1, 5, 0, 7}, {0, 7, 1, 5}}, 2},
+      {10, 5, -6, 8, 2, {{1, 5, 0, 7}, {0, 7, 1, 5}}},
   };
   ReticleBuilder& reticle = build();
   for (const auto& c : cases) {
@@ -87,23 +83,25 @@ TEST_F(ReticleTest, TheTexturePaintsTheFourArmsAndNothingElse) {
     Crosshair::gap = c.gap;
     engine::Log::instance().clear();
     reticle.GenerateCrosshair();
+    const std::string what = "size " + std::to_string(c.size) + ", thickness " +
+                             std::to_string(c.thickness) + ", gap " + std::to_string(c.gap);
 
     const host::Texture texture = shown(reticle);
-    ASSERT_EQ(texture.width(), c.side) << c.what;
-    ASSERT_EQ(texture.height(), c.side) << c.what;
-    EXPECT_EQ(texture.filterMode(), host::FilterMode::Point) << c.what;
-    EXPECT_EQ(texture.wrapMode(), host::WrapMode::Clamp) << c.what;
-    EXPECT_FALSE(texture.mipmaps()) << c.what;
-    expectPainted(texture, c.arms, kWhite, c.what);
-    EXPECT_EQ(testsupport::logLinesContaining(kOutOfRange), c.warnings) << c.what;
+    ASSERT_EQ(texture.width(), c.side) << what;
+    ASSERT_EQ(texture.height(), c.side) << what;
+    EXPECT_EQ(texture.filterMode(), host::FilterMode::Point) << what;
+    EXPECT_EQ(texture.wrapMode(), host::WrapMode::Clamp) << what;
+    EXPECT_FALSE(texture.mipmaps()) << what;
+    expectPainted(texture, c.arms, kWhite, what);
+    EXPECT_EQ(testsupport::logLinesContaining(kOutOfRange), c.warnings) << what;
 
     // The image is as large as the texture and shows all of it about its centre.
     const host::Picture& picture = reticle.m_CrosshairImage->picture;
-    EXPECT_EQ(picture.rect, glm::vec4(0, 0, c.side, c.side)) << c.what;
-    EXPECT_EQ(picture.pivot, glm::vec2(0.5f)) << c.what;
+    EXPECT_EQ(picture.rect, glm::vec4(0, 0, c.side, c.side)) << what;
+    EXPECT_EQ(picture.pivot, glm::vec2(0.5f)) << what;
     EXPECT_EQ(host::ui::rectOf(reticle.m_CrosshairImage->object()).sizeDelta,
               glm::vec2(c.side, c.side))
-        << c.what;
+        << what;
   }
 }
 

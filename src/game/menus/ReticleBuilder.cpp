@@ -117,8 +117,8 @@ host::Texture ReticleBuilder::DrawCrosshair(std::optional<Crosshair> crosshair) 
   return texture;
 }
 
-void ReticleBuilder::DrawBox(int startX, int startY, int width, int height,
-                             host::Texture& target, host::Color color) {
+void ReticleBuilder::DrawBox(int startX, int startY, int width, int height, host::Texture& target,
+                             host::Color color) {
   // Only the far edges are checked: an arm starting at −1 (an odd thickness filling the whole
   // texture) lands on the edge pixel through the texture's clamped addressing.
   if (startX + width > target.width() || startY + height > target.height()) {
@@ -135,8 +135,8 @@ void ReticleBuilder::SetSize(float newSize) {
 }
 
 void ReticleBuilder::SetThickness(float newThickness) {
-  setMeasure("SetThickness", newThickness, Crosshair::thickness, 1,
-             storekeys::kCrosshairThickness, [this] { GenerateCrosshair(); });
+  setMeasure("SetThickness", newThickness, Crosshair::thickness, 1, storekeys::kCrosshairThickness,
+             [this] { GenerateCrosshair(); });
 }
 
 void ReticleBuilder::SetGap(float newGap) {
@@ -172,8 +172,7 @@ void ReticleBuilder::SetColorChannelHandler(int channel, int value, bool redrawC
   SetColor(static_cast<CrosshairColorChannel>(channel), value, redrawCrosshair);
 }
 
-void ReticleBuilder::SetColorRgbaHandler(float r, float g, float b, float a,
-                                         bool redrawCrosshair) {
+void ReticleBuilder::SetColorRgbaHandler(float r, float g, float b, float a, bool redrawCrosshair) {
   SetColor(host::Color(r, g, b, a), redrawCrosshair);
 }
 
