@@ -5,6 +5,7 @@
 #include "game/creatures/Pentagram.h"
 #include "game/menus/Mlista.h"
 #include "game/menus/Rank.h"
+#include "game/menus/ReticleBuilder.h"
 #include "game/menus/SceneButtons.h"
 #include "game/menus/ShowRank.h"
 #include "game/menus/TriggerMlista.h"
@@ -31,6 +32,7 @@ void registerGame(host::Registry& registry) {
   registerShowRank(registry);
   registerMlista(registry);
   registerTriggerMlista(registry);
+  registerReticleBuilder(registry);
   registerUi(registry);
   registerSceneButtons(registry);
   registerGun(registry);
