@@ -137,6 +137,7 @@ int SimRunner::start() {
       *engine_, tempStore_ ? tempStore_->path() / "navmesh" : std::filesystem::path(),
       config_.soundDevice ? engine::AudioOutput::Device : engine::AudioOutput::Silent);
 
+  if (config_.beforeFirstScene) config_.beforeFirstScene(*engine_);
   std::string error;
   if (!engine_->loadScene(config_.scene, &error)) {
     messages_ << error << '\n';

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -50,6 +51,10 @@ struct RunConfig {
   bool systemClock = false;
   std::filesystem::path dump;   // empty: none
   std::filesystem::path trace;  // empty: none
+  // Called once the engine and its services stand, before the first scene loads: the desktop
+  // game plugs its window and renderer in here, so that what the scene does at creation (the
+  // frame rate, the screen's modes, the cursor) meets the real screen.
+  std::function<void(engine::Engine&)> beforeFirstScene;
 
   static RunConfig fromSim(const SimOptions& options);
 };

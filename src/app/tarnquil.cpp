@@ -67,6 +67,16 @@ int play(const app::GameOptions& options) {
   config.dev = options.dev;
   config.soundDevice = true;
   config.systemClock = true;
+  // The window and its renderer, set up below before the runner starts, are plugged in before
+  // the first scene is made.
+  engine::Window* gameWindow = nullptr;
+  engine::GlRenderer* gameRenderer = nullptr;
+  engine::Engine* plugged = nullptr;  // the engine they are plugged into, once they are
+  config.beforeFirstScene = [&](engine::Engine& engine) {
+    engine.service<engine::RenderWorld>()->setBackend(gameRenderer);
+    engine.attachWindow(gameWindow);
+    plugged = &engine;
+  };
   app::SimRunner runner(config, std::cerr);
   // A game already running on this data folder owns it: a second start leaves it alone, its
   // log included, and opens no window.
@@ -84,13 +94,20 @@ int play(const app::GameOptions& options) {
     return app::kExitFailed;
   }
 
+  engine::GlRenderer renderer(*window);
+  gameWindow = window.get();
+  gameRenderer = &renderer;
+  // However this ends, the engine lets go of the renderer and the window before they close.
+  struct Unplug {
+    engine::Engine*& engine;
+    ~Unplug() {
+      if (!engine) return;
+      engine->service<engine::RenderWorld>()->setBackend(nullptr);
+      engine->attachWindow(nullptr);
+    }
+  } unplug{plugged};
   if (const int status = runner.start(); status != app::kExitOk) return status;
   engine::Engine& engine = runner.engine();
-
-  engine::GlRenderer renderer(*window);
-  auto* world = engine.service<engine::RenderWorld>();
-  world->setBackend(&renderer);
-  engine.attachWindow(window.get());
   engine::SdlGamepad gamepad;
   bool quit = false;
   engine.setInputFeeder([&](long) {
@@ -132,8 +149,6 @@ int play(const app::GameOptions& options) {
     due = engine::nextFrameDue(due, Clock::now(), window->targetFrameRate());
     std::this_thread::sleep_until(due);
   }
-  world->setBackend(nullptr);
-  engine.attachWindow(nullptr);  // the window closes before the engine goes
   host::log::info("tarnquil: ran " + std::to_string(engine.clock().frame) + " frames in " +
                   std::to_string(std::chrono::duration<double>(Clock::now() - started).count()) +
                   " s");

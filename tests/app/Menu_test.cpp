@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string kGameAssets = "/work/tmp/assets";
+const std::string kGameAssets = TARNQUIL_SOURCE_ASSETS;
 
 // The entry of the first component of `type` on the dump's object `name`.
 nlohmann::json component(const nlohmann::json& dump, const std::string& name,
