@@ -47,6 +47,7 @@ host::Key keyFromScancode(SDL_Scancode scancode) {
     case SDL_SCANCODE_TAB:
       return Key::Tab;
     case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:  // does what Enter does, in menus and wherever Return is bound
       return Key::Return;
     case SDL_SCANCODE_BACKSPACE:
       return Key::Backspace;
