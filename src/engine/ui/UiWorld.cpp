@@ -322,16 +322,10 @@ void UiWorld::pointerUp(int pointer, glm::vec2 position) {
   if (!pressed || !pressed->interactable) return;
   const Entry* entry = hit(position);
   if (!entry || upChain<host::Selectable>(entry->slot) != pressed) return;
-  if (auto* button = dynamic_cast<host::Button*>(pressed)) {
-    button->click();
-  } else if (auto* toggle = dynamic_cast<host::Toggle*>(pressed)) {
-    toggle->setIsOn(!toggle->isOn());
-  } else if (auto* dropdown = dynamic_cast<host::Dropdown*>(pressed)) {
-    if (dropdown->expanded())
-      closeList(*dropdown);
-    else
-      openList(*dropdown);
-  }
+  if (auto* dropdown = dynamic_cast<host::Dropdown*>(pressed); dropdown && dropdown->expanded())
+    closeList(*dropdown);
+  else
+    submit(*pressed);
 }
 
 void UiWorld::dragSlider(host::Slider& slider, glm::vec2 position) {
@@ -420,12 +414,10 @@ bool UiWorld::click(host::Object object) {
   }
   // Off screen or covered: the runner still presses it, as a player reaching it would.
   if (!selectable->interactable) return true;
-  if (auto* button = dynamic_cast<host::Button*>(selectable))
-    button->click();
-  else if (auto* toggle = dynamic_cast<host::Toggle*>(selectable))
-    toggle->setIsOn(!toggle->isOn());
-  else if (auto* dropdown = dynamic_cast<host::Dropdown*>(selectable))
-    dropdown->setExpanded(!dropdown->expanded());
+  if (auto* dropdown = dynamic_cast<host::Dropdown*>(selectable); dropdown && dropdown->expanded())
+    closeList(*dropdown);
+  else
+    submit(*selectable);
   return true;
 }
 
