@@ -160,16 +160,19 @@ struct ColorBlock {
   Color highlightedColor{0.96f, 0.96f, 0.96f, 1.0f};
   Color pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+  Color selectedColor{0.8f, 0.9f, 1.0f, 1.0f};  // chosen by keys or a pad (also framed)
 
   friend bool operator==(const ColorBlock&, const ColorBlock&) = default;
   static void fields(StructFields<ColorBlock>& f) {
     f("normalColor", &ColorBlock::normalColor)("highlightedColor", &ColorBlock::highlightedColor);
     f("pressedColor", &ColorBlock::pressedColor)("disabledColor", &ColorBlock::disabledColor);
+    f("selectedColor", &ColorBlock::selectedColor);
   }
 };
 
-// What buttons, toggles, sliders and dropdowns share: they take pointer input while
+// What buttons, toggles, sliders and dropdowns share: they take pointer, key and pad input while
 // interactable, and tint their target graphic (the Image on their own object unless set).
+// Keys and pads work one selected widget at a time (see engine/ui/UiWorld.h for the keys).
 class Selectable : public Component {
  public:
   bool interactable = true;

@@ -23,6 +23,11 @@ void Input::beginFrame() {
     name.pressed = false;
     name.released = false;
   }
+  for (KeyState& button : padButtons_) {
+    button.wentDown = false;
+    button.pressed = false;
+    button.released = false;
+  }
   anyKeyPressed_ = false;
   pendingMouse_ = glm::vec2(0.0f);
   mouseDelta_ = glm::vec2(0.0f);
@@ -42,6 +47,13 @@ void Input::latch() {
     anyKeyPressed_ = anyKeyPressed_ || key.pressed;
     anyKeyHeld_ = anyKeyHeld_ || now;
   }
+  for (KeyState& button : padButtons_) {
+    const bool now = button.heldBy != 0 || button.wentDown;
+    button.pressed = now && !button.held;
+    button.released = !now && button.held;
+    button.held = now;
+  }
+  padStick_ = pendingPadStick_;
   mouseDelta_ = pendingMouse_;
   wheel_ = pendingWheel_;
   pointer_ = pendingPointer_;
@@ -177,6 +189,21 @@ void Input::keyUp(host::Key key, InputSource source) {
   }
 }
 
+void Input::padButtonDown(PadButton button, InputSource source) {
+  KeyState& state = padButtons_[padIndex(button)];
+  state.heldBy |= bit(source);
+  state.wentDown = true;
+}
+
+void Input::padButtonUp(PadButton button, InputSource source) {
+  padButtons_[padIndex(button)].heldBy &= static_cast<std::uint8_t>(~bit(source));
+}
+
+void Input::setPadStick(glm::vec2 stick) {
+  if (!std::isfinite(stick.x) || !std::isfinite(stick.y)) return;
+  pendingPadStick_ = glm::clamp(stick, glm::vec2(-1.0f), glm::vec2(1.0f));
+}
+
 void Input::addMouse(float dx, float dy) {
   if (!std::isfinite(dx) || !std::isfinite(dy)) {
     host::log::warning("input: mouse motion (" + std::to_string(dx) + ", " + std::to_string(dy) +
@@ -246,6 +273,8 @@ void Input::latchTouches() {
 void Input::releaseAll(InputSource source) {
   const auto keep = static_cast<std::uint8_t>(~bit(source));
   for (KeyState& key : keys_) key.heldBy &= keep;
+  for (KeyState& button : padButtons_) button.heldBy &= keep;
+  if (source == InputSource::Gamepad) pendingPadStick_ = glm::vec2(0.0f);
   for (NameState& name : names_) {
     name.heldBy &= keep;
     name.axisBy[static_cast<std::size_t>(source)] = 0.0f;

@@ -36,6 +36,12 @@ static_assert(kInputSourceCount <= 8, "holds are kept as one bit per source in a
 
 enum class MouseAxis : std::uint8_t { X, Y };
 
+// The game-controller buttons the widget world navigates menus by, read raw beside the names
+// the same buttons feed for play (A is also "Jump", B "Crouch"), so a level plays the same.
+enum class PadButton : std::uint8_t { A, B, Up, Down, Left, Right };  // Up … Right: the D-pad
+inline constexpr std::size_t kPadButtonCount = 6;
+static_assert(static_cast<std::size_t>(PadButton::Right) + 1 == kPadButtonCount);
+
 class Input {
  public:
   // Mouse axes move by this much per pixel of motion.
@@ -92,6 +98,15 @@ class Input {
   // Lets go of every key, mouse button, name and axis the source holds.
   void releaseAll(InputSource source = InputSource::Device);
 
+  // --- Feeding game controllers' raw menu controls (SdlGamepad does, as InputSource::Gamepad).
+
+  // Down until padButtonUp from the same source; like keys, a press within one frame counts.
+  void padButtonDown(PadButton button, InputSource source = InputSource::Gamepad);
+  void padButtonUp(PadButton button, InputSource source = InputSource::Gamepad);
+  // The left stick with its dead zone taken out, + right and + up, each −1..1; kept until
+  // changed, 0 after releaseAll(InputSource::Gamepad). Values that are not finite are ignored.
+  void setPadStick(glm::vec2 stick);
+
   // --- Feeding names. An id the name table never gave out is logged and ignored.
 
   // Down until release(name) from the same source.
@@ -114,6 +129,9 @@ class Input {
   bool keyReleased(host::Key key) const { return validKey(key) && keys_[index(key)].released; }
   bool anyKeyPressed() const { return anyKeyPressed_; }
   bool anyKeyHeld() const { return anyKeyHeld_; }
+  bool padHeld(PadButton button) const { return padButtons_[padIndex(button)].held; }
+  bool padPressed(PadButton button) const { return padButtons_[padIndex(button)].pressed; }
+  glm::vec2 padStick() const { return padStick_; }
   glm::vec2 mouseDelta() const { return mouseDelta_; }
   float wheel() const { return wheel_; }
   glm::vec2 pointerPosition() const { return pointer_; }
@@ -166,6 +184,11 @@ class Input {
 
   static constexpr std::size_t index(host::Key key) { return static_cast<std::size_t>(key); }
   static constexpr bool validKey(host::Key key) { return index(key) < host::kKeyCount; }
+  // Out-of-range values read as A rather than past the array.
+  static constexpr std::size_t padIndex(PadButton button) {
+    return static_cast<std::size_t>(button) < kPadButtonCount ? static_cast<std::size_t>(button)
+                                                              : 0;
+  }
   static constexpr std::uint8_t bit(InputSource source) {
     return static_cast<std::uint8_t>(1u << static_cast<unsigned>(source));
   }
@@ -178,6 +201,9 @@ class Input {
   static float limited(float value, float limit, bool& logged, const char* what);
 
   std::array<KeyState, host::kKeyCount> keys_{};
+  std::array<KeyState, kPadButtonCount> padButtons_{};
+  glm::vec2 pendingPadStick_{0.0f};
+  glm::vec2 padStick_{0.0f};
   std::vector<NameState> names_;
   std::vector<Binding> bindings_;
   glm::vec2 pendingMouse_{0.0f};

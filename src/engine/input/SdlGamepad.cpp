@@ -100,7 +100,9 @@ void SdlGamepad::remove(SDL_JoystickID id, Input& input) {
   // Let go of everything, then feed again what the pads still attached hold.
   input.releaseAll(InputSource::Gamepad);
   fedHeld_ = 0;
+  fedButtons_ = 0;
   feedHolds(input);
+  feedButtons(input);
   feedMovement(input);
 }
 
@@ -141,13 +143,16 @@ bool SdlGamepad::handleEvent(const SDL_Event& event, Input& input) {
     }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
-      int control = -1;
+      // A button may hold a name, be one menus read raw, or both (A and B).
+      int control = -1, raw = -1;
       switch (event.cbutton.button) {
         case SDL_CONTROLLER_BUTTON_A:
           control = A;
+          raw = static_cast<int>(PadButton::A);
           break;
         case SDL_CONTROLLER_BUTTON_B:
           control = B;
+          raw = static_cast<int>(PadButton::B);
           break;
         case SDL_CONTROLLER_BUTTON_BACK:
           control = Back;
@@ -158,17 +163,36 @@ bool SdlGamepad::handleEvent(const SDL_Event& event, Input& input) {
         case SDL_CONTROLLER_BUTTON_LEFTSTICK:
           control = LeftStick;
           break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+          raw = static_cast<int>(PadButton::Up);
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+          raw = static_cast<int>(PadButton::Down);
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+          raw = static_cast<int>(PadButton::Left);
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+          raw = static_cast<int>(PadButton::Right);
+          break;
         default:
           return true;
       }
       Pad& p = pad(event.cbutton.which);
-      const auto bit = static_cast<std::uint8_t>(1u << control);
-      if (event.type == SDL_CONTROLLERBUTTONDOWN) {
-        p.held |= bit;
-      } else {
-        p.held &= static_cast<std::uint8_t>(~bit);
+      const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
+      const auto set = [down](std::uint8_t& bits, int index) {
+        const auto bit = static_cast<std::uint8_t>(1u << index);
+        bits =
+            down ? static_cast<std::uint8_t>(bits | bit) : static_cast<std::uint8_t>(bits & ~bit);
+      };
+      if (control >= 0) {
+        set(p.held, control);
+        feedHolds(input);
       }
-      feedHolds(input);
+      if (raw >= 0) {
+        set(p.buttons, raw);
+        feedButtons(input);
+      }
       return true;
     }
     default:
@@ -192,6 +216,22 @@ void SdlGamepad::feedHolds(Input& input) {
   fedHeld_ = now;
 }
 
+void SdlGamepad::feedButtons(Input& input) {
+  std::uint8_t now = 0;
+  for (const Pad& p : pads_) now |= p.buttons;
+  const std::uint8_t changed = now ^ fedButtons_;
+  for (std::size_t button = 0; button < kPadButtonCount; ++button) {
+    const auto bit = static_cast<std::uint8_t>(1u << button);
+    if (!(changed & bit)) continue;
+    if (now & bit) {
+      input.padButtonDown(static_cast<PadButton>(button), InputSource::Gamepad);
+    } else {
+      input.padButtonUp(static_cast<PadButton>(button), InputSource::Gamepad);
+    }
+  }
+  fedButtons_ = now;
+}
+
 glm::vec2 SdlGamepad::strongestStick(SDL_GameControllerAxis x, SDL_GameControllerAxis y) const {
   glm::vec2 strongest(0.0f);
   for (const Pad& p : pads_) {
@@ -206,6 +246,7 @@ void SdlGamepad::feedMovement(Input& input) {
   const glm::vec2 move = strongestStick(SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY);
   input.setAxis(horizontal_, move.x, InputSource::Gamepad);
   input.setAxis(vertical_, move.y, InputSource::Gamepad);
+  input.setPadStick(move);
 }
 
 void SdlGamepad::feedFrame(Input& input, double realSeconds) {

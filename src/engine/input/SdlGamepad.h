@@ -10,6 +10,9 @@
 // With several pads every one feeds: a name is held while any pad holds a control mapped to it,
 // and each stick's name reads the pad whose stick is pushed furthest (as Input picks the
 // strongest source). Unplugging a pad lets go of everything it held.
+//
+// Menus read the pad raw as well: A, B and the D-pad as Input's PadButtons, and the left stick
+// as its pad stick, each held while any pad holds it, beside the names above.
 #pragma once
 
 #include <SDL.h>
@@ -69,7 +72,8 @@ class SdlGamepad {
     SDL_GameController* controller = nullptr;
     // Sticks −1..1 (+y down, as SDL reports them), triggers 0..1.
     std::array<float, SDL_CONTROLLER_AXIS_MAX> axes{};
-    std::uint8_t held = 0;  // one bit per Control
+    std::uint8_t held = 0;     // one bit per Control
+    std::uint8_t buttons = 0;  // one bit per PadButton
   };
 
   // The pad with this instance id, made on its first event if need be.
@@ -78,7 +82,9 @@ class SdlGamepad {
   void remove(SDL_JoystickID id, Input& input);
   // Holds and releases names so that each is held while any pad holds its control.
   void feedHolds(Input& input);
-  // "Horizontal" and "Vertical" from the left stick pushed furthest.
+  // Holds and releases Input's PadButtons so that each is held while any pad holds it.
+  void feedButtons(Input& input);
+  // "Horizontal" and "Vertical" (and the pad stick) from the left stick pushed furthest.
   void feedMovement(Input& input);
   // The dead-zoned deflection, + right and + up, of the stick pushed furthest among the pads.
   glm::vec2 strongestStick(SDL_GameControllerAxis x, SDL_GameControllerAxis y) const;
@@ -87,6 +93,7 @@ class SdlGamepad {
   NameId horizontal_, vertical_, lookX_, lookY_;
   std::vector<Pad> pads_;
   std::uint8_t fedHeld_ = 0;  // the controls whose names this source holds in the input
+  std::uint8_t fedButtons_ = 0;  // the PadButtons this source holds in the input
 };
 
 }  // namespace engine

@@ -23,6 +23,12 @@ glm::vec2 pointerFrom(Sint32 x, Sint32 y, int windowHeight) {
   return {static_cast<float>(x), static_cast<float>(windowHeight - 1 - y)};
 }
 
+// The key a key event feeds. The keypad's Enter has no Key of its own: it does what Enter does
+// (in menus, and wherever Return is bound), while the scancode table stays one to one.
+host::Key typedKey(SDL_Scancode scancode) {
+  return scancode == SDL_SCANCODE_KP_ENTER ? host::Key::Return : keyFromScancode(scancode);
+}
+
 }  // namespace
 
 host::Key keyFromScancode(SDL_Scancode scancode) {
@@ -100,10 +106,10 @@ bool feedSdlEvent(const SDL_Event& event, Input& input, int windowHeight, int wi
       input.touchUp(fingerId(event.tfinger));
       return true;
     case SDL_KEYDOWN:
-      if (event.key.repeat == 0) input.keyDown(keyFromScancode(event.key.keysym.scancode));
+      if (event.key.repeat == 0) input.keyDown(typedKey(event.key.keysym.scancode));
       return true;
     case SDL_KEYUP:
-      input.keyUp(keyFromScancode(event.key.keysym.scancode));
+      input.keyUp(typedKey(event.key.keysym.scancode));
       return true;
     case SDL_MOUSEBUTTONDOWN:
       input.setPointerPosition(pointerFrom(event.button.x, event.button.y, windowHeight));

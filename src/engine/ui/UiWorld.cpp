@@ -19,6 +19,14 @@ namespace {
 
 constexpr int kMousePointer = -1;
 constexpr float kOptionHeightShare = 1.0f;  // an open dropdown's rows are as tall as it is
+// The selection's frame: canvas units wide, outside the widget's rectangle.
+constexpr float kFrameWidth = 3.0f;
+constexpr glm::vec4 kFrameColor{1.0f, 0.78f, 0.1f, 1.0f};
+// Choosing where a move goes, a pixel off the line of the move weighs as much as this many
+// along it.
+constexpr float kAcrossWeight = 2.0f;
+
+glm::vec2 centreOf(glm::vec4 r) { return {r.x + r.z * 0.5f, r.y + r.w * 0.5f}; }
 
 bool contains(glm::vec4 rect, glm::vec2 p) {
   return p.x >= rect.x && p.y >= rect.y && p.x < rect.x + rect.z && p.y < rect.y + rect.w;
@@ -178,6 +186,10 @@ void UiWorld::objectRemoved(host::Object object) {
   // and nothing may hit-test, scroll or draw through it until it is laid out again.
   const std::uint32_t slot = object.index();
   if (slot < entryOfSlot_.size() && entryOfSlot_[slot] >= 0) layoutFrame_ = -1;
+  // The handle would go stale with the slot anyway; dropping it now keeps the rest of this
+  // frame (drawing, a scripted click) from working a widget on its way out.
+  if (auto* s = resolve<host::Selectable>(selected_); s && s->object().index() == slot)
+    selected_ = {};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -239,6 +251,7 @@ void UiWorld::afterInput() {
   for (const Input::Touch& t : input.touches())
     if (t.ended) pointerUp(t.id, t.position);
   if (mouseOnWidgets && input.wheel() != 0.0f) wheel(mouse, input.wheel());
+  navigate(input);
 }
 
 void UiWorld::pointerDown(int pointer, glm::vec2 position) {
@@ -255,6 +268,7 @@ void UiWorld::pointerDown(int pointer, glm::vec2 position) {
   }
   if (auto* s = upChain<host::Selectable>(entry->slot); s && s->interactable) {
     press.selectable = handleOf(s);
+    selected_ = press.selectable;
     if (auto* slider = dynamic_cast<host::Slider*>(s)) dragSlider(*slider, position);
   }
   if (auto* scroll = upChain<host::ScrollRect>(entry->slot)) press.scroll = handleOf(scroll);
@@ -308,14 +322,10 @@ void UiWorld::pointerUp(int pointer, glm::vec2 position) {
   if (!pressed || !pressed->interactable) return;
   const Entry* entry = hit(position);
   if (!entry || upChain<host::Selectable>(entry->slot) != pressed) return;
-  if (auto* button = dynamic_cast<host::Button*>(pressed)) {
-    button->click();
-  } else if (auto* toggle = dynamic_cast<host::Toggle*>(pressed)) {
-    toggle->setIsOn(!toggle->isOn());
-  } else if (auto* dropdown = dynamic_cast<host::Dropdown*>(pressed)) {
-    dropdown->setExpanded(!dropdown->expanded());
-    openDropdown_ = dropdown->expanded() ? handleOf(dropdown) : host::ComponentHandle{};
-  }
+  if (auto* dropdown = dynamic_cast<host::Dropdown*>(pressed); dropdown && dropdown->expanded())
+    closeList(*dropdown);
+  else
+    submit(*pressed);
 }
 
 void UiWorld::dragSlider(host::Slider& slider, glm::vec2 position) {
@@ -380,13 +390,11 @@ bool UiWorld::dropdownClick(glm::vec2 position) {
   // An open list takes the next press: on an option it chooses it, anywhere else it closes.
   for (int i = 0; i < static_cast<int>(dropdown->options.size()); ++i)
     if (contains(optionRect(*dropdown, i), position)) {
-      dropdown->setExpanded(false);
-      openDropdown_ = {};
+      closeList(*dropdown);
       dropdown->setValue(i);
       return true;
     }
-  dropdown->setExpanded(false);
-  openDropdown_ = {};
+  closeList(*dropdown);
   const glm::vec4 own = dropdown->object().component<host::RectTransform>().screenRect();
   return contains(own, position);  // a press on the caption only closes the list
 }
@@ -406,12 +414,10 @@ bool UiWorld::click(host::Object object) {
   }
   // Off screen or covered: the runner still presses it, as a player reaching it would.
   if (!selectable->interactable) return true;
-  if (auto* button = dynamic_cast<host::Button*>(selectable))
-    button->click();
-  else if (auto* toggle = dynamic_cast<host::Toggle*>(selectable))
-    toggle->setIsOn(!toggle->isOn());
-  else if (auto* dropdown = dynamic_cast<host::Dropdown*>(selectable))
-    dropdown->setExpanded(!dropdown->expanded());
+  if (auto* dropdown = dynamic_cast<host::Dropdown*>(selectable); dropdown && dropdown->expanded())
+    closeList(*dropdown);
+  else
+    submit(*selectable);
   return true;
 }
 
@@ -427,6 +433,199 @@ void UiWorld::describe(host::Object object, nlohmann::json& entry) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Keys and pads
+
+host::ComponentHandle UiWorld::selected() const {
+  auto* s = resolve<host::Selectable>(selected_);
+  return s && entryOf(*s) ? selected_ : host::ComponentHandle{};
+}
+
+void UiWorld::select(host::Selectable* selectable) {
+  selected_ = selectable && entryOf(*selectable) ? handleOf(selectable) : host::ComponentHandle{};
+}
+
+host::Selectable* UiWorld::navigable(const Entry& entry) const {
+  const ObjectData& data = engine_.objects().slot(entry.slot);
+  if (!data.inPlay()) return nullptr;
+  for (host::Component* c : data.components)
+    if (auto* s = dynamic_cast<host::Selectable*>(c); s && s->alive() && s->enabled())
+      return s->interactable ? s : nullptr;
+  return nullptr;
+}
+
+const UiWorld::Entry* UiWorld::entryOf(const host::Selectable& selectable) const {
+  const std::uint32_t slot = selectable.object().index();
+  if (slot >= entryOfSlot_.size() || entryOfSlot_[slot] < 0) return nullptr;
+  const Entry& entry = entries_[entryOfSlot_[slot]];
+  return navigable(entry) == &selectable ? &entry : nullptr;
+}
+
+host::Selectable* UiWorld::firstSelectable() const {
+  // Screen y grows upward: the top-left one has the highest centre, then the leftmost.
+  for (auto info = order_.rbegin(); info != order_.rend(); ++info) {
+    host::Selectable* best = nullptr;
+    glm::vec2 bestAt(0.0f);
+    for (std::size_t i = info->first; i < info->end; ++i) {
+      host::Selectable* s = navigable(entries_[i]);
+      if (!s) continue;
+      const glm::vec2 at = centreOf(entries_[i].rect->screenRect());
+      if (!best || at.y > bestAt.y + 0.5f || (at.y > bestAt.y - 0.5f && at.x < bestAt.x))
+        best = s, bestAt = at;
+    }
+    if (best) return best;
+  }
+  return nullptr;
+}
+
+host::Selectable* UiWorld::neighbour(const Entry& from, Direction direction) const {
+  static constexpr glm::vec2 kWays[] = {{0, 0}, {0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+  const glm::vec2 way = kWays[static_cast<int>(direction)];
+  const glm::vec2 start = centreOf(from.rect->screenRect());
+  const CanvasInfo& info = order_[from.canvas];
+  host::Selectable* best = nullptr;
+  float bestScore = 0;
+  // Centre to centre, what lies that way; one straight ahead beats one as near but off to the
+  // side. Moves stay on the canvas, so a dialog on top keeps the selection to itself.
+  for (std::size_t i = info.first; i < info.end; ++i) {
+    if (&entries_[i] == &from) continue;
+    host::Selectable* s = navigable(entries_[i]);
+    if (!s) continue;
+    const glm::vec2 offset = centreOf(entries_[i].rect->screenRect()) - start;
+    const float along = glm::dot(offset, way);
+    if (along <= 0.5f) continue;
+    const float across = std::fabs(offset.x * way.y - offset.y * way.x);
+    const float score = along + kAcrossWeight * across;
+    if (!best || score < bestScore) best = s, bestScore = score;
+  }
+  return best;
+}
+
+UiWorld::Direction UiWorld::heldDirection(const Input& input) {
+  using host::Key;
+  const glm::vec2 stick = input.padStick();
+  const float push = std::max(std::fabs(stick.x), std::fabs(stick.y));
+  stickPushed_ = push > (stickPushed_ ? kStickRelease : kStickPush);
+  if (input.keyHeld(Key::Up) || input.padHeld(PadButton::Up)) return Direction::Up;
+  if (input.keyHeld(Key::Down) || input.padHeld(PadButton::Down)) return Direction::Down;
+  if (input.keyHeld(Key::Left) || input.padHeld(PadButton::Left)) return Direction::Left;
+  if (input.keyHeld(Key::Right) || input.padHeld(PadButton::Right)) return Direction::Right;
+  if (!stickPushed_) return Direction::None;
+  if (std::fabs(stick.x) > std::fabs(stick.y))
+    return stick.x > 0 ? Direction::Right : Direction::Left;
+  return stick.y > 0 ? Direction::Up : Direction::Down;
+}
+
+void UiWorld::openList(host::Dropdown& dropdown) {
+  dropdown.setExpanded(true);
+  openDropdown_ = dropdown.expanded() ? handleOf(&dropdown) : host::ComponentHandle{};
+  listOption_ = dropdown.value();
+}
+
+void UiWorld::closeList(host::Dropdown& dropdown) {
+  dropdown.setExpanded(false);
+  openDropdown_ = {};
+}
+
+void UiWorld::submit(host::Selectable& selectable) {
+  if (auto* button = dynamic_cast<host::Button*>(&selectable))
+    button->click();
+  else if (auto* toggle = dynamic_cast<host::Toggle*>(&selectable))
+    toggle->setIsOn(!toggle->isOn());
+  else if (auto* dropdown = dynamic_cast<host::Dropdown*>(&selectable))
+    openList(*dropdown);
+}
+
+void UiWorld::navigate(Input& input) {
+  using host::Key;
+  if (displayOf(&engine_).cursorLocked()) {
+    // In play the keys are the game's; nothing stays selected to be drawn over the view.
+    selected_ = {};
+    heldDirection_ = Direction::None;
+    stickPushed_ = false;
+    return;
+  }
+  const Entry* at = nullptr;
+  if (auto* s = resolve<host::Selectable>(selected_)) at = entryOf(*s);
+  if (!at) selected_ = {};  // gone, hidden, disabled or no longer interactable
+
+  // A new direction moves at once; one held moves again after the delay, then at the rate.
+  const Direction direction = heldDirection(input);
+  int moves = 0;
+  if (direction != heldDirection_) {
+    heldDirection_ = direction;
+    repeatIn_ = kRepeatDelay;
+    moves = direction != Direction::None ? 1 : 0;
+  } else if (direction != Direction::None) {
+    repeatIn_ -= engine_.clock().realDelta;
+    for (; repeatIn_ <= 0; repeatIn_ += kRepeatInterval) ++moves;
+  }
+  const bool submitted = input.keyPressed(Key::Return) || input.keyPressed(Key::Space) ||
+                         input.padPressed(PadButton::A);
+  const bool cancelled = input.keyPressed(Key::Escape) || input.padPressed(PadButton::B);
+
+  // An open list, however it was opened, takes the keys until it closes.
+  if (auto* list = resolve<host::Dropdown>(openDropdown_); list && list->expanded()) {
+    if (cancelled) {
+      closeList(*list);
+      return;
+    }
+    const int last = static_cast<int>(list->options.size()) - 1;
+    for (int i = 0; i < moves; ++i) {
+      // The options hang below the caption: up is the one before.
+      if (direction == Direction::Up) listOption_ = std::max(0, listOption_ - 1);
+      if (direction == Direction::Down) listOption_ = std::min(last, listOption_ + 1);
+    }
+    if (submitted) {
+      closeList(*list);
+      list->setValue(listOption_);
+    }
+    return;
+  }
+
+  if (!at) {
+    if (moves > 0 || submitted) select(firstSelectable());
+    return;
+  }
+  // Each step looks the selection up afresh: a slider's change event may have changed the
+  // widgets.
+  for (int i = 0; i < moves; ++i) {
+    auto* selectable = resolve<host::Selectable>(selected_);
+    at = selectable ? entryOf(*selectable) : nullptr;
+    if (!at) break;
+    auto* slider = dynamic_cast<host::Slider*>(selectable);
+    if (slider && (direction == Direction::Left || direction == Direction::Right)) {
+      const float step =
+          slider->wholeNumbers ? 1.0f : (slider->maxValue - slider->minValue) / 20.0f;
+      slider->setValue(slider->value() + (direction == Direction::Right ? step : -step));
+    } else if (host::Selectable* next = neighbour(*at, direction)) {
+      selected_ = handleOf(next);
+    } else {
+      break;  // at the edge: stays put
+    }
+  }
+  if (!submitted) return;
+  if (auto* selectable = resolve<host::Selectable>(selected_); selectable && entryOf(*selectable))
+    submit(*selectable);
+}
+
+void UiWorld::drawFrame(glm::vec4 r, float scale, int clip, OverlayList& out) const {
+  const float w = std::max(1.0f, std::round(kFrameWidth * scale));
+  const glm::vec2 lo(r.x - w, r.y - w), hi(r.x + r.z + w, r.y + r.w + w);
+  const glm::vec4 bars[] = {{lo.x, lo.y, hi.x, r.y},
+                            {lo.x, r.y + r.w, hi.x, hi.y},
+                            {lo.x, r.y, r.x, r.y + r.w},
+                            {r.x + r.z, r.y, hi.x, r.y + r.w}};
+  for (const glm::vec4& bar : bars) {
+    OverlayQuad q;
+    q.min = {bar.x, bar.y};
+    q.max = {bar.z, bar.w};
+    q.color = kFrameColor;
+    q.clip = clip;
+    out.quads.push_back(q);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Drawing
 
 host::Color UiWorld::tint(const host::Graphic& graphic) const {
@@ -439,6 +638,7 @@ host::Color UiWorld::tint(const host::Graphic& graphic) const {
     for (const Press& p : presses_)
       if (sameHandle(p.selectable, h)) return graphic.color * s->colors.pressedColor;
     if (sameHandle(hovered_, h)) return graphic.color * s->colors.highlightedColor;
+    if (sameHandle(selected_, h)) return graphic.color * s->colors.selectedColor;
     return graphic.color * s->colors.normalColor;
   }
   return graphic.color;
@@ -546,6 +746,7 @@ void UiWorld::drawDropdownList(const host::Dropdown& dropdown, const Entry& entr
     const float inset = 8.0f * scale;
     drawText(dropdown.options[i], style, {r.x + inset, r.y, r.z - 2 * inset, r.w}, scale, -1, out,
              optionCache_[i]);
+    if (static_cast<int>(i) == listOption_) drawFrame(r, scale, -1, out);
   }
 }
 
@@ -565,6 +766,8 @@ void UiWorld::buildQuads(OverlayList& out) {
   out.clips = clips_;
   const host::Dropdown* open = nullptr;
   const Entry* openEntry = nullptr;
+  const Entry* selected = nullptr;
+  if (auto* s = resolve<host::Selectable>(selected_)) selected = entryOf(*s);
   for (const CanvasInfo& info : order_) {
     for (std::size_t i = info.first; i < info.end; ++i) {
       const Entry& entry = entries_[i];
@@ -581,6 +784,9 @@ void UiWorld::buildQuads(OverlayList& out) {
           open = dropdown, openEntry = &entry;
       }
     }
+    // Over its own canvas, under those drawn later.
+    if (selected && selected >= &entries_[0] + info.first && selected < &entries_[0] + info.end)
+      drawFrame(selected->rect->screenRect(), info.scale, selected->clip, out);
   }
   // An open list is drawn over everything.
   if (open) drawDropdownList(*open, *openEntry, out);

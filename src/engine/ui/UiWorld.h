@@ -3,6 +3,17 @@
 // and drives the on-screen controls; in the late step it lays every widget out; when a frame is
 // drawn it hands the renderer the rectangles to draw over the scene. Events run in the input
 // step whatever the time scale, so menus work while the game is stopped.
+//
+// Keys and pads work the widgets too, while the cursor is free (while the view holds it, in a
+// level, the same keys stay game input). The first arrow key, Enter (or keypad Enter), Space,
+// pad A, D-pad or left-stick push selects the top-left interactable widget of the topmost
+// canvas that has one; a pointer press selects what it presses. The arrows, the D-pad and the
+// left stick pushed past half way then move the selection to the nearest widget that way on the
+// same canvas (repeating while held, after kRepeatDelay, every kRepeatInterval of real time);
+// left and right step a selected slider instead. Enter, Space and pad A click a button, flip a
+// toggle or open a dropdown, whose list up and down then walk and Enter, Space or A choose
+// from; Escape or pad B closes it unchanged. The selected widget is tinted by its
+// ColorBlock::selectedColor and framed.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +38,14 @@ void registerWidgetKinds(host::Registry& registry);
 class UiWorld : public Service, public OverlaySource {
  public:
   static constexpr ServiceSlot kSlot = ServiceSlot::Widgets;
+  // A held direction moves the selection again after this long, then at this interval (real
+  // seconds).
+  static constexpr double kRepeatDelay = 0.4;
+  static constexpr double kRepeatInterval = 0.1;
+  // The pad's left stick counts as pushed beyond kStickPush of its travel along one axis, and
+  // as let go below kStickRelease, so a stick resting near the threshold does not stutter.
+  static constexpr float kStickPush = 0.5f;
+  static constexpr float kStickRelease = 0.3f;
 
   explicit UiWorld(Engine& engine);
   ~UiWorld() override;
@@ -41,6 +60,10 @@ class UiWorld : public Service, public OverlaySource {
   // The pointer that presses a widget, for tests and the runner: a press and release at the
   // middle of the object's rectangle. False when the object has no widget that takes clicks.
   bool click(host::Object object);
+  // The widget keys and pads work, as of the last layout (empty: none); selecting one not in
+  // play selects nothing.
+  host::ComponentHandle selected() const;
+  void select(host::Selectable* selectable);
 
   // Service.
   void afterInput() override;
@@ -102,6 +125,20 @@ class UiWorld : public Service, public OverlaySource {
   void dragSlider(host::Slider& slider, glm::vec2 position);
   void scrollBy(host::ScrollRect& scroll, glm::vec2 canvasDelta);
   void driveStick(const host::OnScreenStick& stick, const Press& press, glm::vec2 position);
+  // Keyboard and pad navigation.
+  enum class Direction : std::uint8_t { None, Up, Down, Left, Right };
+  void navigate(Input& input);
+  Direction heldDirection(const Input& input);
+  // The interactable, enabled selectable on a laid-out widget in play, or nullptr.
+  host::Selectable* navigable(const Entry& entry) const;
+  const Entry* entryOf(const host::Selectable& selectable) const;
+  host::Selectable* firstSelectable() const;
+  host::Selectable* neighbour(const Entry& from, Direction direction) const;
+  void submit(host::Selectable& selectable);
+  void openList(host::Dropdown& dropdown);
+  void closeList(host::Dropdown& dropdown);
+  void drawFrame(glm::vec4 screenRect, float scale, int clip, OverlayList& out) const;
+
   float scaleOf(std::uint32_t slot) const;
   host::Color tint(const host::Graphic& graphic) const;
   void drawImage(const host::Image& image, const Entry& entry, OverlayList& out);
@@ -120,6 +157,11 @@ class UiWorld : public Service, public OverlaySource {
   std::vector<Press> presses_;
   host::ComponentHandle hovered_;
   host::ComponentHandle openDropdown_;
+  int listOption_ = 0;  // the option of the open list that keys point at
+  host::ComponentHandle selected_;
+  Direction heldDirection_ = Direction::None;
+  double repeatIn_ = 0;  // real seconds until the held direction moves again
+  bool stickPushed_ = false;
   std::unordered_map<std::uint32_t, LabelCache> labelCache_;  // by component slot
   std::vector<LabelCache> optionCache_;
   glm::ivec2 screen_{0, 0};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -249,6 +250,46 @@ TEST(InputSources, EachSourceReleasesOnlyWhatItHolds) {
   EXPECT_EQ(seen(input, fire), (Seen{false, false, true}));
   EXPECT_EQ(input.axis(in::kMouseX.id()), 0.0f);
   EXPECT_EQ(input.axis(in::kVertical.id()), 1.0f);  // W from the script
+}
+
+// The pad buttons menus read latch like keys: edges against the last frame, a press inside one
+// frame still seen, a release by its own source only; the stick is kept until changed. Neither
+// is a key or a name.
+TEST(InputPad, PadButtonsLatchLikeKeysAndTheStickIsKept) {
+  using engine::PadButton;
+  Input input;
+  step(input, [&] {
+    input.padButtonDown(PadButton::Down);
+    input.setPadStick({0.5f, -2.0f});
+  });
+  EXPECT_TRUE(input.padPressed(PadButton::Down));
+  EXPECT_TRUE(input.padHeld(PadButton::Down));
+  EXPECT_FALSE(input.padHeld(PadButton::Up));
+  EXPECT_EQ(input.padStick(), glm::vec2(0.5f, -1.0f));
+  EXPECT_FALSE(input.anyKeyHeld());
+  EXPECT_EQ(input.axis(in::kVertical.id()), 0.0f);
+  step(input, [&] { input.padButtonUp(PadButton::Down, InputSource::Script); });
+  EXPECT_TRUE(input.padHeld(PadButton::Down));  // another source's release
+  EXPECT_FALSE(input.padPressed(PadButton::Down));
+  EXPECT_EQ(input.padStick(), glm::vec2(0.5f, -1.0f));
+  step(input, [&] { input.padButtonUp(PadButton::Down); });
+  EXPECT_FALSE(input.padHeld(PadButton::Down));
+  step(input, [&] {
+    input.padButtonDown(PadButton::A);
+    input.padButtonUp(PadButton::A);
+    input.setPadStick({NAN, 0.0f});  // ignored
+  });
+  EXPECT_TRUE(input.padPressed(PadButton::A));
+  EXPECT_EQ(input.padStick(), glm::vec2(0.5f, -1.0f));
+  step(input, [&] {
+    input.padButtonDown(PadButton::B);
+    input.releaseAll(InputSource::Gamepad);
+  });
+  EXPECT_FALSE(input.padHeld(PadButton::A));
+  EXPECT_TRUE(input.padHeld(PadButton::B));  // pressed this frame, so seen once
+  EXPECT_EQ(input.padStick(), glm::vec2(0.0f));
+  step(input);
+  EXPECT_FALSE(input.padHeld(PadButton::B));
 }
 
 TEST(InputKeys, AnyKeyCountsKeysAndMouseButtonsButNotNames) {

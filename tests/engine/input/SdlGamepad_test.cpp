@@ -270,6 +270,42 @@ TEST(SdlGamepad, RemovedPadLetsGoOfOnlyWhatItHeld) {
   EXPECT_TRUE(input.held(in::kSprint.id()));
 }
 
+// Menus read A, B, the D-pad and the left stick raw, beside the names A and B feed for play;
+// every pad feeds them, and a removed pad lets go of its own.
+TEST(SdlGamepad, MenuButtonsAndTheLeftStickAreAlsoFedRaw) {
+  using engine::PadButton;
+  const struct {
+    SDL_GameControllerButton button;
+    PadButton raw;
+  } cases[] = {{SDL_CONTROLLER_BUTTON_A, PadButton::A},
+               {SDL_CONTROLLER_BUTTON_B, PadButton::B},
+               {SDL_CONTROLLER_BUTTON_DPAD_UP, PadButton::Up},
+               {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadButton::Down},
+               {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::Left},
+               {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadButton::Right}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.raw));
+    Input input;
+    SdlGamepad pad;
+    step(input, pad, {down(c.button), down(c.button, kOtherPad)});
+    EXPECT_TRUE(input.padPressed(c.raw));
+    step(input, pad, {up(c.button)});
+    EXPECT_TRUE(input.padHeld(c.raw));  // the other pad still holds it
+    step(input, pad, {removed(kOtherPad)});
+    EXPECT_FALSE(input.padHeld(c.raw));
+  }
+  Input input;
+  SdlGamepad pad;
+  step(input, pad, {down(SDL_CONTROLLER_BUTTON_A)});
+  EXPECT_TRUE(input.held(in::kJump.id()));  // a level plays as before
+  step(input, pad, {axisEvent(SDL_CONTROLLER_AXIS_LEFTY, 1)});
+  EXPECT_EQ(input.padStick(), glm::vec2(0, -1));  // dead-zoned, + up
+  EXPECT_EQ(input.axis(in::kVertical.id()), -1.0f);
+  step(input, pad, {removed(kPad)});
+  EXPECT_EQ(input.padStick(), glm::vec2(0));
+  EXPECT_FALSE(input.padHeld(PadButton::A));
+}
+
 TEST(SdlGamepad, TwoPadsBothFeed) {
   Input input;
   SdlGamepad pad;

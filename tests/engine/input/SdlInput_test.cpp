@@ -68,6 +68,11 @@ TEST(SdlInput, KeysGoByScancodeAndRepeatsAreIgnored) {
   step(input, {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_W, SDLK_z, 1)});
   EXPECT_FALSE(input.keyHeld(Key::W));
   EXPECT_FALSE(input.anyKeyPressed());
+  // The keypad's Enter is Enter.
+  step(input, {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER)});
+  EXPECT_TRUE(input.keyPressed(Key::Return));
+  step(input, {keyEvent(SDL_KEYUP, SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER)});
+  EXPECT_FALSE(input.keyHeld(Key::Return));
 }
 
 TEST(SdlInput, MouseButtonsMotionAndPointer) {
