@@ -32,7 +32,9 @@ TEST(ScreenModeWindow, ResolutionKeepsTheWindowAndFullScreenKeepsTheResolution) 
   // At 640 × 360 a canvas unit is half a pixel; once the window is 1280 × 720, one pixel.
   const std::string settings = at(240, 330, 0.5f, 360);
   const std::string dropdown = at(375, 362, 0.5f, 360);
-  const std::string firstOption = at(375, 362 - 50, 0.5f, 360);  // one row below the caption
+  // The list: the window's own size first (the display does not offer it), then Xvfb's one
+  // mode, its screen's, each row as tall as the caption and the first right below it.
+  const std::string screenSize = at(375, 362 - 2 * 50, 0.5f, 360);
   const std::string fullScreen = at(325, 298, 1.0f, 720);
   const std::string script = R"(
     openbox >/dev/null 2>&1 &
@@ -47,7 +49,7 @@ TEST(ScreenModeWindow, ResolutionKeepsTheWindowAndFullScreenKeepsTheResolution) 
                              settings + R"( sleep 0.3 click 1 sleep 0.5 \
       mousemove --window $win )" + dropdown +
                              R"( sleep 0.3 click 1 sleep 0.5 \
-      mousemove --window $win )" + firstOption +
+      mousemove --window $win )" + screenSize +
                              R"( sleep 0.3 click 1
     state "$1" resolution
     xdotool mousemove --window $win )" +
@@ -67,7 +69,6 @@ TEST(ScreenModeWindow, ResolutionKeepsTheWindowAndFullScreenKeepsTheResolution) 
   const auto state = [&](const std::string& step) {
     return WindowState{apptest::readText(scratch / (step + ".txt"))};
   };
-  // Xvfb offers one mode, its screen's: the dropdown's first and only option.
   EXPECT_TRUE(state("start").size(640, 360)) << state("start").text;
   EXPECT_FALSE(state("start").fullScreen());
   EXPECT_TRUE(state("resolution").size(1280, 720)) << state("resolution").text;

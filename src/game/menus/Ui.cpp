@@ -1,6 +1,7 @@
 #include "game/menus/Ui.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "game/menus/Crosshair.h"
 #include "game/motor/PlayerMotor.h"
@@ -88,33 +89,36 @@ void Ui::onCreate() {
       static_cast<float>(storekeys::read(storekeys::kCrosshairThickness, Crosshair::thickness)));
 }
 
-// The dropdown lists the display's sizes and shows the one the game draws at (or else the
-// display's own); the toggle shows the real full-screen state. Neither runs its change event:
-// opening the menu must not change the screen.
+// The dropdown lists the display's sizes and shows the one the game draws at: a window of a
+// size the display does not offer is listed too, so that the list tells the truth and every
+// display size is a change that runs SetResolution. The toggle shows the real full-screen state.
+// Neither runs its change event: opening the menu must not change the screen.
 void Ui::showScreenModes() {
   resolutions.clear();
-  for (const host::screen::Resolution& mode : host::screen::resolutions()) {
+  const auto add = [&](const host::screen::Resolution& mode) {
     // One entry per size: the refresh rate is not applied, so a size at two rates is one choice.
     const auto same = [&](const host::screen::Resolution& r) {
       return r.width == mode.width && r.height == mode.height;
     };
     if (std::find_if(resolutions.begin(), resolutions.end(), same) == resolutions.end())
       resolutions.push_back(mode);
-  }
+  };
+  for (const host::screen::Resolution& mode : host::screen::resolutions()) add(mode);
+  const host::screen::Resolution drawn{host::screen::width(), host::screen::height(), 0};
+  add(drawn);
+  // Smallest first, as the display lists them.
+  std::stable_sort(resolutions.begin(), resolutions.end(), [](const auto& a, const auto& b) {
+    return std::pair(a.width * a.height, a.width) < std::pair(b.width * b.height, b.width);
+  });
   if (host::Dropdown* dropdown = ResolutionDropdown.get()) {
     dropdown->options.clear();
-    for (const host::screen::Resolution& mode : resolutions)
+    int shown = 0;
+    for (const host::screen::Resolution& mode : resolutions) {
+      if (mode.width == drawn.width && mode.height == drawn.height)
+        shown = static_cast<int>(dropdown->options.size());
       dropdown->options.push_back(modeText(mode));
-    const auto at = [&](int width, int height) {
-      for (std::size_t i = 0; i < resolutions.size(); ++i)
-        if (resolutions[i].width == width && resolutions[i].height == height)
-          return static_cast<int>(i);
-      return -1;
-    };
-    const host::screen::Resolution desktop = host::screen::currentResolution();
-    int shown = at(host::screen::width(), host::screen::height());
-    if (shown < 0) shown = at(desktop.width, desktop.height);
-    dropdown->setValueWithoutNotify(std::max(shown, 0));
+    }
+    dropdown->setValueWithoutNotify(shown);
   }
   if (host::Toggle* toggle = FullScreenToggle.get())
     toggle->setIsOnWithoutNotify(host::screen::fullScreen());
