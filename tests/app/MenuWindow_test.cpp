@@ -44,8 +44,8 @@ bool all(const engine::Image& shot, int x0, int y0, int x1, int y1, Test test) {
 TEST(MenuWindow, SettingsSliderPlayAndTheMissionList) {
   const apptest::Scratch scratch;
   // Canvas points: SETTINGS, the gap slider at 16 of 0..20, BACK, PLAY.
-  const std::string settings = at(240, 330), gap16 = at(705 + 400 * 16 / 20.0f, 545),
-                    back = at(640, 76), play = at(240, 420);
+  const std::string settings = at(240, 330), gap16 = at(705 + 400 * 16 / 20.0f, 525),
+                    back = at(640, 95), play = at(240, 420);
   const std::string script = R"(
     "$0" --windowed )" + std::to_string(kWidth) +
                              "x" + std::to_string(kHeight) +
@@ -85,10 +85,10 @@ TEST(MenuWindow, SettingsSliderPlayAndTheMissionList) {
   EXPECT_LT(count(menu, 450, 110, 60, 230, cream), panelArea / 10);
   EXPECT_GT(count(page, 450, 110, 60, 230, cream), panelArea * 9 / 10);
 
-  // The preview (centred in its box at canvas 905, 275) draws the arms 6 canvas units from the
+  // The preview (centred in its box at canvas 905, 270) draws the arms 6 canvas units from the
   // middle at first; at gap 16 the upper arm begins 16 above it, where there was nothing.
   const engine::Image moved = apptest::readScreenshot(scratch / "moved.png");
-  const int px = 679, py = kHeight - 206;  // the preview's middle in window pixels
+  const int px = 679, py = kHeight - 203;  // the preview's middle in window pixels
   const auto upperArmBeyondTwelve = [&](const engine::Image& shot) {
     return count(shot, px - 3, py - 19, 7, 6, white);  // 13..18 canvas units … 0.75 each
   };

@@ -31,11 +31,11 @@ TEST(ScreenModeWindow, ResolutionKeepsTheWindowAndFullScreenKeepsTheResolution) 
   const apptest::Scratch scratch;
   // At 640 × 360 a canvas unit is half a pixel; once the window is 1280 × 720, one pixel.
   const std::string settings = at(240, 330, 0.5f, 360);
-  const std::string dropdown = at(375, 362, 0.5f, 360);
+  const std::string dropdown = at(375, 352, 0.5f, 360);
   // The list: the window's own size first (the display does not offer it), then Xvfb's one
   // mode, its screen's, each row as tall as the caption and the first right below it.
-  const std::string screenSize = at(375, 362 - 2 * 50, 0.5f, 360);
-  const std::string fullScreen = at(325, 298, 1.0f, 720);
+  const std::string screenSize = at(375, 352 - 2 * 50, 0.5f, 360);
+  const std::string fullScreen = at(325, 292, 1.0f, 720);
   const std::string script = R"(
     openbox >/dev/null 2>&1 &
     sleep 1
