@@ -380,7 +380,16 @@ void UiWorld::driveStick(const host::OnScreenStick& stick, const Press& press, g
 
 glm::vec4 UiWorld::optionRect(const host::Dropdown& dropdown, int index) const {
   const glm::vec4 r = dropdown.object().component<host::RectTransform>().screenRect();
-  const float h = r.w * kOptionHeightShare;
+  // The list opens below the caption with rows as tall as it, or thinner rows where that many
+  // would run off the screen (a display may offer dozens of modes); when too little room is
+  // left below, it opens above instead. Every option stays on screen to be chosen.
+  const float count = static_cast<float>(std::max<std::size_t>(dropdown.options.size(), 1));
+  const float below = std::max(r.y, 0.0f);
+  const float above = std::max(static_cast<float>(screen_.y) - (r.y + r.w), 0.0f);
+  const float full = r.w * kOptionHeightShare;
+  const bool upward = below < full * count && above > below;
+  const float h = std::min(full, (upward ? above : below) / count);
+  if (upward) return {r.x, r.y + r.w + h * static_cast<float>(index), r.z, h};
   return {r.x, r.y - h * static_cast<float>(index + 1), r.z, h};
 }
 
@@ -740,7 +749,9 @@ void UiWorld::drawDropdownList(const host::Dropdown& dropdown, const Entry& entr
                                                          : glm::vec4(1.0f);
     out.quads.push_back(back);
     TextStyle style;
-    style.fontSize = caption ? caption->fontSize : r.w / scale * 0.6f;
+    // Thinner rows than the caption take a smaller font, so the names stay inside them.
+    const float rowFont = r.w / scale * 0.7f;
+    style.fontSize = caption ? std::min(caption->fontSize, rowFont) : rowFont;
     style.alignment = host::TextAlignment::Left;
     style.color = caption ? caption->color : glm::vec4(0, 0, 0, 1);
     const float inset = 8.0f * scale;

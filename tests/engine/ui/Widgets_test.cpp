@@ -233,6 +233,33 @@ TEST_F(WidgetsTest, ToggleAndDropdownReportTheirNewValues) {
   EXPECT_EQ(dropdown.value(), 2);
 }
 
+// A display may offer dozens of modes: the list stays on screen, with thinner rows, and opens
+// above a caption that sits low.
+TEST_F(WidgetsTest, ALongDropdownListStaysOnTheScreen) {
+  const glm::ivec2 screen = engine::displayOf(&engine()).drawableSize();
+  for (const float y : {200.0f, -300.0f}) {  // the caption high on the screen, then low
+    host::Object d = widget("Dropdown", root, {160, 30}, {0, y});
+    d.addComponent<host::Image>();
+    auto& dropdown = d.addComponent<host::Dropdown>();
+    for (int i = 0; i < 40; ++i) dropdown.options.push_back(std::to_string(i));
+    clickAt(middle(d));
+    ASSERT_TRUE(dropdown.expanded());
+    ui().layout();
+    const glm::vec4 caption = d.component<host::RectTransform>().screenRect();
+    // The last option is on screen, off the caption, and a click on it chooses it.
+    const bool low = caption.y < static_cast<float>(screen.y) / 2;
+    const float step = (low ? static_cast<float>(screen.y) - (caption.y + caption.w) : caption.y) / 40;
+    EXPECT_LT(step, caption.w);
+    const float lastY = low ? caption.y + caption.w + step * 39.5f : caption.y - step * 39.5f;
+    ASSERT_GT(lastY, 0.0f);
+    ASSERT_LT(lastY, static_cast<float>(screen.y));
+    clickAt({caption.x + caption.z / 2, lastY});
+    EXPECT_FALSE(dropdown.expanded());
+    EXPECT_EQ(dropdown.value(), 39) << "caption at " << y;
+    host::scene::removeNow(d);
+  }
+}
+
 TEST_F(WidgetsTest, ScrollViewsMoveTheirContentByDragAndWheelWithinBounds) {
   host::Object view = widget("View", root, {200, 100});
   view.addComponent<host::Image>();
