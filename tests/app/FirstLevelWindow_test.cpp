@@ -40,8 +40,8 @@ TEST(FirstLevelWindow, ShowsTheLevelAndWalksWhenWIsHeld) {
   // game's window and walk forward for a moment. The display is the test's own: a window that
   // another test opens on a shared one would take the keyboard.
   const std::string script = R"(
-    "$0" --scene 1 --windowed )" + std::to_string(kWidth) +
-                             "x" + std::to_string(kHeight) +
+    "$0" --scene 1 --windowed )" +
+                             std::to_string(kWidth) + "x" + std::to_string(kHeight) +
                              R"( --seconds 10 --screenshot-at "3:$1" --screenshot "$2" &
     game=$!
     wait_for "$1"

@@ -71,9 +71,9 @@ TEST(MenuWindow, SettingsSliderPlayAndTheMissionList) {
     xdotool keyup Tab
     wait $game
   )";
-  const apptest::Outcome run =
-      apptest::runOnOwnDisplay(203, 1280, 720, script, {TARNQUIL_GAME_PATH, scratch.path().string()},
-                               apptest::scratchHome(scratch));
+  const apptest::Outcome run = apptest::runOnOwnDisplay(
+      203, 1280, 720, script, {TARNQUIL_GAME_PATH, scratch.path().string()},
+      apptest::scratchHome(scratch));
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
 

@@ -38,8 +38,9 @@ class Menu : public testing::Test {
                      std::vector<std::string> extra = {},
                      const std::vector<std::string>& environment = {"TZ=UTC"}) {
     const std::string dumpFile = (scratch_ / ("dump" + std::to_string(runs_++) + ".json")).string();
-    std::vector<std::string> args = {"--scene", scene, "--assets", kGameAssets, "--frames",
-                                     std::to_string(frames), "--dump", dumpFile};
+    std::vector<std::string> args = {"--scene",   scene,      "--assets",
+                                     kGameAssets, "--frames", std::to_string(frames),
+                                     "--dump",    dumpFile};
     if (!script.empty())
       args.insert(args.end(), {"--input", scratch_.write("script.json", script).string()});
     args.insert(args.end(), extra.begin(), extra.end());
@@ -173,9 +174,9 @@ TEST_F(Menu, ANewResolutionKeepsTheFullScreenState) {
                             "args": [true] } },
     { "frame": 2, "call": { "object": "Menu", "component": "Ui", "method": "SetResolution",
                             "args": [4] } } ])";
-  const apptest::Outcome run = apptest::runInProcess(
-      {"--scene", "0", "--assets", kGameAssets, "--frames", "3", "--input",
-       scratch_.write("screen.json", script).string()});
+  const apptest::Outcome run =
+      apptest::runInProcess({"--scene", "0", "--assets", kGameAssets, "--frames", "3", "--input",
+                             scratch_.write("screen.json", script).string()});
   ASSERT_EQ(run.status, 0) << run.err;
   const engine::HeadlessDisplay& display = engine::headlessDisplay();
   EXPECT_TRUE(display.fullScreen());

@@ -47,9 +47,11 @@ TEST(ScreenModeWindow, ResolutionKeepsTheWindowAndFullScreenKeepsTheResolution) 
     state "$1" start
     xdotool windowfocus --sync $win mousemove --window $win )" +
                              settings + R"( sleep 0.3 click 1 sleep 0.5 \
-      mousemove --window $win )" + dropdown +
+      mousemove --window $win )" +
+                             dropdown +
                              R"( sleep 0.3 click 1 sleep 0.5 \
-      mousemove --window $win )" + screenSize +
+      mousemove --window $win )" +
+                             screenSize +
                              R"( sleep 0.3 click 1
     state "$1" resolution
     xdotool mousemove --window $win )" +
@@ -60,9 +62,9 @@ TEST(ScreenModeWindow, ResolutionKeepsTheWindowAndFullScreenKeepsTheResolution) 
     state "$1" windowed
     wait $game
   )";
-  const apptest::Outcome run =
-      apptest::runOnOwnDisplay(213, 1280, 720, script, {TARNQUIL_GAME_PATH, scratch.path().string()},
-                               apptest::scratchHome(scratch));
+  const apptest::Outcome run = apptest::runOnOwnDisplay(
+      213, 1280, 720, script, {TARNQUIL_GAME_PATH, scratch.path().string()},
+      apptest::scratchHome(scratch));
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
 

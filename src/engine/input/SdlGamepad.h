@@ -92,7 +92,7 @@ class SdlGamepad {
   std::array<NameId, kControlCount> controlNames_{};
   NameId horizontal_, vertical_, lookX_, lookY_;
   std::vector<Pad> pads_;
-  std::uint8_t fedHeld_ = 0;  // the controls whose names this source holds in the input
+  std::uint8_t fedHeld_ = 0;     // the controls whose names this source holds in the input
   std::uint8_t fedButtons_ = 0;  // the PadButtons this source holds in the input
 };
 

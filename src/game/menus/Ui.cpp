@@ -127,10 +127,11 @@ void Ui::showScreenModes() {
 void Ui::onFrame() {
   if (TimeText) setText(*TimeText, clockText(host::time::localNow()));
   // The label shows the stored value, which the end of the last frame wrote.
-  setText(*MouseSensText,
-          host::text::formatFloat(host::text::roundToPlaces(
-              storekeys::read(storekeys::kMouseSensitivity, storekeys::kMouseSensitivityInMenuLabel),
-              kSensitivityPlaces)));
+  setText(
+      *MouseSensText,
+      host::text::formatFloat(host::text::roundToPlaces(
+          storekeys::read(storekeys::kMouseSensitivity, storekeys::kMouseSensitivityInMenuLabel),
+          kSensitivityPlaces)));
   PlayerMotor::mouseSensitivity = MouseSensSlider->value();
   setText(*AudioText,
           host::text::formatFloat(host::text::roundToPlaces(AudioVolume, kVolumePlaces)));

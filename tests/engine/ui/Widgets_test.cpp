@@ -248,7 +248,8 @@ TEST_F(WidgetsTest, ALongDropdownListStaysOnTheScreen) {
     const glm::vec4 caption = d.component<host::RectTransform>().screenRect();
     // The last option is on screen, off the caption, and a click on it chooses it.
     const bool low = caption.y < static_cast<float>(screen.y) / 2;
-    const float step = (low ? static_cast<float>(screen.y) - (caption.y + caption.w) : caption.y) / 40;
+    const float step =
+        (low ? static_cast<float>(screen.y) - (caption.y + caption.w) : caption.y) / 40;
     EXPECT_LT(step, caption.w);
     const float lastY = low ? caption.y + caption.w + step * 39.5f : caption.y - step * 39.5f;
     ASSERT_GT(lastY, 0.0f);
