@@ -30,7 +30,6 @@ using apptest::Scratch;
 constexpr int kWidth = 640, kHeight = 360;
 
 bool bright(glm::ivec3 p) { return std::max({p.r, p.g, p.b}) > 200; }
-bool dark(glm::ivec3 p) { return std::max({p.r, p.g, p.b}) < 60; }
 
 TEST(FirstLevelWindow, ShowsTheLevelAndWalksWhenWIsHeld) {
   const Scratch scratch;
@@ -80,9 +79,11 @@ TEST(FirstLevelWindow, ShowsTheLevelAndWalksWhenWIsHeld) {
   EXPECT_GT(money, 10);
   EXPECT_GT(kills, 10);
   EXPECT_GT(health, 2 * money);
-  // The crosshair: its dark outline at the middle of the view, which nothing else there has.
-  EXPECT_GT(count(first, kWidth / 2 - 12, kHeight / 2 - 12, 25, 25, dark), 8);
-  EXPECT_EQ(count(first, kWidth / 2 + 40, kHeight / 2 - 12, 25, 25, dark), 0);
+  // The drawn crosshair at its first measures: a 32 × 32 picture in the middle of the view
+  // whose upper and right arms (5 × 10 pixels, 6 from its middle) are pure white.
+  const auto white = [](glm::ivec3 p) { return std::min({p.r, p.g, p.b}) >= 250; };
+  EXPECT_EQ(count(first, kWidth / 2 - 3, kHeight / 2 - 16, 5, 10, white), 50);
+  EXPECT_EQ(count(first, kWidth / 2 + 6, kHeight / 2 - 2, 10, 5, white), 50);
 
   // After walking the view has moved: a good part of the picture has changed.
   const engine::Image second = apptest::readScreenshot(late);
