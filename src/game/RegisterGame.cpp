@@ -1,8 +1,11 @@
 #include "game/RegisterGame.h"
 
 #include "game/creatures/Enemy.h"
+#include "game/creatures/Friendly.h"
+#include "game/creatures/Guard.h"
 #include "game/creatures/Kurkkumopo.h"
 #include "game/creatures/Pentagram.h"
+#include "game/creatures/Turret.h"
 #include "game/menus/Mlista.h"
 #include "game/menus/Rank.h"
 #include "game/menus/ReticleBuilder.h"
@@ -26,6 +29,9 @@ void registerGame(host::Registry& registry) {
   registerMotor(registry);
   registerPlayer(registry);
   registerEnemy(registry);
+  registerGuard(registry);
+  registerTurret(registry);
+  registerFriendly(registry);
   registerKurkkumopo(registry);
   registerPentagram(registry);
   registerRank(registry);
