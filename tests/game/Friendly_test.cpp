@@ -2,12 +2,13 @@
 // a spawner named "Spawner" whose one spawn point is (30, 0, 0)): it walks to a spawn point and
 // draws the next within 8 m of it, keeps a lone spawn point, stays put without spawn points, and
 // dies as a guard does.
+#include "game/creatures/Friendly.h"
+
 #include <string>
 #include <string_view>
 
 #include <glm/geometric.hpp>
 
-#include "game/creatures/Friendly.h"
 #include "game/player/Player.h"
 #include "game/world/Spawner.h"
 #include "host/Log.h"

@@ -3,11 +3,12 @@
 // the shot's muzzle and push, the 8 m within which it faces the player (and fires only a gun of
 // id 0), the 40 m ray along its own facing beyond that, and the contact handling it shares with
 // the friendly character: one death, paid and counted once, by a bullet or a fast object.
+#include "game/creatures/Guard.h"
+
 #include <cmath>
 #include <string>
 #include <string_view>
 
-#include "game/creatures/Guard.h"
 #include "game/player/Player.h"
 #include "game/world/Spawner.h"
 #include "host/Physics.h"
@@ -85,8 +86,8 @@ TEST_F(GuardTest, AGuardNearThePlayerTurnsToItAndOnlyAPistolFires) {
     bool fires;
   };
   const Case cases[] = {
-      {"guard-Pistol", 6.0f, true, true},   {"guard-Rifle", 6.0f, true, false},
-      {"guard-Rifle", 8.0f, true, false},   {"guard-Rifle", 8.05f, false, false},
+      {"guard-Pistol", 6.0f, true, true},    {"guard-Rifle", 6.0f, true, false},
+      {"guard-Rifle", 8.0f, true, false},    {"guard-Rifle", 8.05f, false, false},
       {"guard-Unarmed", 6.0f, false, false},
   };
   for (const Case& c : cases) {
@@ -142,15 +143,15 @@ TEST_F(GuardTest, APlayerBulletOrAFastObjectKillsAGuardAndPays) {
     int enemyCount;  // Spawner::EnemyCount afterwards, from 3
   };
   const Case cases[] = {
-      {"Bullet", {0, 0, 0}, true, 3},         {"Item", {0.4f, 0, 0}, true, 2},
-      {"Gun", {0, -0.4f, 0}, true, 2},        {"Melee", {0, 0, 3}, true, 2},
-      {"Friendly", {-0.5f, 0, 0}, true, 2},   {"Item", {0.39f, 0.39f, -0.39f}, false, 3},
-      {"Friendly", {0, 0, 0}, false, 3},      {"Untagged", {0, 0, 5}, false, 3},
+      {"Bullet", {0, 0, 0}, true, 3},       {"Item", {0.4f, 0, 0}, true, 2},
+      {"Gun", {0, -0.4f, 0}, true, 2},      {"Melee", {0, 0, 3}, true, 2},
+      {"Friendly", {-0.5f, 0, 0}, true, 2}, {"Item", {0.39f, 0.39f, -0.39f}, false, 3},
+      {"Friendly", {0, 0, 0}, false, 3},    {"Untagged", {0, 0, 5}, false, 3},
       {"EnemyBullet", {0, 0, 5}, false, 3},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.tag) + " at " + std::to_string(c.velocity.x + c.velocity.y +
-                                                               c.velocity.z));
+    SCOPED_TRACE(std::string(c.tag) + " at " +
+                 std::to_string(c.velocity.x + c.velocity.y + c.velocity.z));
     start();
     load("enemy-range");
     game::Spawner::EnemyCount = 3;

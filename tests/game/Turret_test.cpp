@@ -3,12 +3,13 @@
 // Its first shot 0.35 game seconds after it appears, the three rays of its search where only the
 // first that hits anything counts, the ease back to its stand, and the spent turret emptying
 // the hand slot until it is gone.
+#include "game/creatures/Turret.h"
+
 #include <string>
 #include <string_view>
 
 #include <glm/geometric.hpp>
 
-#include "game/creatures/Turret.h"
 #include "game/player/Player.h"
 #include "host/Audio.h"
 #include "host/Physics.h"

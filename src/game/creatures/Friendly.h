@@ -19,8 +19,8 @@ class Friendly : public host::Component {
  public:
   // Scene fields, in the order the scene editor lists them.
   host::Ref<host::NavMeshAgent> Agent;
-  host::Ref<Spawner> spawner;  // the level's spawner, found by name on the first frame
-  int randomint = 0;           // index of the destination in spawner->SpawnPoint
+  host::Ref<Spawner> spawner;        // the level's spawner, found by name on the first frame
+  int randomint = 0;                 // index of the destination in spawner->SpawnPoint
   host::Template DestroyGameObject;  // the remains left where the character dies
   bool dgame = false;                // the character has died
 

@@ -15,7 +15,7 @@ namespace game {
 
 namespace {
 
-constexpr int kPistolId = 0;          // the only gun a guard knows how to fire
+constexpr int kPistolId = 0;           // the only gun a guard knows how to fire
 constexpr float kShotInterval = 2.0f;  // game seconds
 constexpr float kSightReach = 40.0f;   // m, from a unit in front of the guard
 constexpr float kTurnRange = 8.0f;     // m: nearer than this the guard faces the player

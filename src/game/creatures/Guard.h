@@ -16,12 +16,12 @@ namespace game {
 class Guard : public host::Component {
  public:
   // Scene fields, in the order the scene editor lists them.
-  host::Object pelaaja;               // the object named "Player", found on the first frame
-  float timetoshoot = 0.0f;           // game seconds since the last shot
-  host::Template Bullet;              // the guard's bullet, with a rigid body
-  host::Object HoldingObject;         // the carried gun, with a box collider and a rigid body
-  host::Template DestroyGameObject;   // the remains left where the guard dies
-  bool dgame = false;                 // the guard has died
+  host::Object pelaaja;              // the object named "Player", found on the first frame
+  float timetoshoot = 0.0f;          // game seconds since the last shot
+  host::Template Bullet;             // the guard's bullet, with a rigid body
+  host::Object HoldingObject;        // the carried gun, with a box collider and a rigid body
+  host::Template DestroyGameObject;  // the remains left where the guard dies
+  bool dgame = false;                // the guard has died
 
   static void fields(host::Fields<Guard>& f);
 
