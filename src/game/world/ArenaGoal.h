@@ -13,8 +13,8 @@ namespace game {
 
 class ArenaGoal : public host::Component {
  public:
-  host::Ref<Arena> arena;         // whose goal is shown
-  host::Ref<host::Label> Text;    // where
+  host::Ref<Arena> arena;       // whose goal is shown
+  host::Ref<host::Label> Text;  // where
 
   static void fields(host::Fields<ArenaGoal>& f);
   void onFrame() override;
