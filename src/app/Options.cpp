@@ -211,6 +211,8 @@ GameOptions parseGameOptions(std::span<const std::string> args) {
       options.screenshot = reader.path();
     } else if (name == "--screenshot-at") {
       options.screenshotsAt.push_back(timedScreenshot(reader.value()));
+    } else if (name == "--seed") {
+      options.seed = reader.whole<std::uint32_t>(0, std::numeric_limits<std::uint32_t>::max());
     } else {
       reader.unknown();
     }
@@ -252,6 +254,7 @@ std::string gameUsage() {
   --seconds S      quit by itself after S seconds of real time
   --screenshot F   with --seconds: save the last frame as the PNG file F
   --screenshot-at S:F  save the frame drawn once the run has lasted S seconds as F (repeatable)
+  --seed N         the random seed, 0 to 4294967295 (default: a new one from the system)
   --help           this text
 Exit status: 0 when the window is closed; 1 without a display or when the window or a file
 cannot be made; 2 on a bad option or scene, with a one-line reason on stderr.

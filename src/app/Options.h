@@ -64,6 +64,8 @@ struct GameOptions {
     std::filesystem::path file;
   };
   std::vector<TimedScreenshot> screenshotsAt;
+  // For development: a known random seed, so that a run can be repeated; none: from the system.
+  std::optional<std::uint32_t> seed;
   bool mobile = false;
   bool dev = false;
   bool help = false;

@@ -62,7 +62,8 @@ int play(const app::GameOptions& options) {
   config.scene = options.scene;
   config.assets = options.assets;
   config.store = app::RunConfig::Store::UserDefault;
-  config.seed = std::random_device{}();  // the game is not meant to repeat itself
+  // The game is not meant to repeat itself, unless a developer asks for it.
+  config.seed = options.seed ? *options.seed : std::random_device{}();
   config.mobile = options.mobile;
   config.dev = options.dev;
   config.soundDevice = true;

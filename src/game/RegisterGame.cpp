@@ -16,8 +16,11 @@
 #include "game/motor/PlayerMotor.h"
 #include "game/player/Player.h"
 #include "game/state/GameState.h"
+#include "game/world/Arena.h"
+#include "game/world/ArenaGoal.h"
 #include "game/world/Buy.h"
 #include "game/world/EndObject.h"
+#include "game/world/GetKills.h"
 #include "game/world/Gun.h"
 #include "game/world/Markers.h"
 #include "game/world/Spawner.h"
@@ -46,6 +49,9 @@ void registerGame(host::Registry& registry) {
   registerMarkers(registry);
   registerSpawner(registry);
   registerEndObject(registry);
+  registerArena(registry);
+  registerArenaGoal(registry);
+  registerGetKills(registry);
 }
 
 }  // namespace game

@@ -71,6 +71,17 @@ TEST(Options, GameOptions) {
   EXPECT_THROW(app::parseGameOptions(std::vector<std::string>{"--frames", "3"}), app::OptionError);
 }
 
+TEST(Options, GameSeed) {
+  EXPECT_FALSE(app::parseGameOptions({}).seed);
+  EXPECT_EQ(app::parseGameOptions(std::vector<std::string>{"--seed", "4294967295"}).seed,
+            4294967295u);
+  EXPECT_EQ(app::parseGameOptions(std::vector<std::string>{"--seed=0"}).seed, 0u);
+  for (const char* bad : {"-1", "4294967296", "1.5", "x", ""}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(app::parseGameOptions(std::vector<std::string>{"--seed", bad}), app::OptionError);
+  }
+}
+
 TEST(Options, ScreenshotsOnTheWay) {
   const app::GameOptions o = app::parseGameOptions(std::vector<std::string>{
       "--screenshot-at", "2.5:early.png", "--screenshot-at=0:/tmp/a:b.png"});

@@ -1,0 +1,77 @@
+// The arena as it ships (assets/scenes/arena.json), run by the real tarnquil-sim with a
+// committed script: the player looks down at the arena rifle lying at its feet, picks it up,
+// looks up again and turns slowly on the spot with fire held, hitting the enemies that come
+// from every side. The arena rifle's big magazine lets one sweep after another go on until the
+// fifteenth kill, which is when the first switch of layout is due. The default seed starts the
+// arena in its corridors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+
+namespace {
+
+const std::string kGameAssets = TARNQUIL_SOURCE_ASSETS;
+const std::string kFightScript =
+    (std::filesystem::path(TARNQUIL_FIXTURES) / "app" / "scripts" / "arena-fight.json").string();
+const std::vector<std::string> kLayouts = {"Pillars", "Corridors", "Heights", "Ruins"};
+
+// 90 real seconds: the fifteenth kill comes after about 75 in this run. Once the switch has
+// emptied the hand the player only punches, and may well fall before the end.
+constexpr int kFrames = 10800;
+
+// The names of the layouts the dump shows active.
+std::vector<std::string> activeLayouts(const nlohmann::json& dump) {
+  std::vector<std::string> active;
+  for (const std::string& name : kLayouts)
+    if (apptest::object(dump, name).at("active").get<bool>()) active.push_back(name);
+  return active;
+}
+
+nlohmann::json run(const apptest::Scratch& scratch, int frames, const std::string& name) {
+  const std::string file = (scratch / (name + ".json")).string();
+  const apptest::Outcome outcome =
+      apptest::runBinary({"--scene", "arena", "--assets", kGameAssets, "--frames",
+                          std::to_string(frames), "--input", kFightScript, "--dump", file});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  return apptest::readJson(file);
+}
+
+TEST(ArenaScene, FifteenRealKillsBringAnotherLayout) {
+  const apptest::Scratch scratch;
+  const nlohmann::json start = run(scratch, 2, "start");
+  const std::vector<std::string> first = activeLayouts(start);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(apptest::object(start, "GoalText").at("text"), "Next arena at 15 kills");
+
+  const nlohmann::json out = run(scratch, kFrames, "fight");
+  const nlohmann::json& state = out.at("state");
+  const int kills = state.at("Player.KillCount");
+  EXPECT_GE(kills, 15);
+  EXPECT_LT(kills, 65);
+  // Every kill was an enemy's death, paid for as such, and the rifle was fired.
+  EXPECT_EQ(state.at("Rank.KILLS"), kills);
+  EXPECT_EQ(state.at("Player.Money"), 5 * kills);
+  for (const nlohmann::json& c : apptest::object(out, "ArenaRifle").at("components"))
+    if (c.at("type") == "Gun") {
+      EXPECT_LT(c.at("ammo"), 1000 - kills);
+    }
+
+  // The switch: another single layout, the next goal shown, the hand emptied by it.
+  const std::vector<std::string> now = activeLayouts(out);
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_NE(now, first);
+  EXPECT_EQ(apptest::object(out, "GoalText").at("text"), "Next arena at 65 kills");
+  EXPECT_TRUE(state.at("Player.GameObjectOnHand").is_null());
+  // The first barrier opened at 10 kills, the second waits for 40.
+  EXPECT_TRUE(apptest::object(out, "NorthBarrier").is_null());
+  EXPECT_FALSE(apptest::object(out, "SouthBarrier").is_null());
+
+  EXPECT_EQ(apptest::logTexts(out, "error"), std::vector<std::string>{});
+  EXPECT_EQ(apptest::logTexts(out, "warning"), std::vector<std::string>{});
+}
+
+}  // namespace
