@@ -146,6 +146,19 @@ TEST_F(Menu, SettingsMadeInTheMenuReachTheNextLevelAndTheNextStart) {
   EXPECT_EQ(text(again, "VolumeValue"), "0.5");
 }
 
+TEST_F(Menu, ThePlayButtonsLoadTheirScenes) {
+  const struct {
+    const char* button;
+    const char* scene;
+  } cases[] = {{"PlayButton", "1"}, {"ArenaButton", "arena"}};
+  for (const auto& c : cases) {
+    const std::string script = std::string(R"([ { "frame": 2, "click": ")") + c.button + R"(" } ])";
+    const nlohmann::json out = run("0", 4, script);
+    EXPECT_EQ(out.at("scene"), c.scene) << c.button;
+    EXPECT_EQ(apptest::logTexts(out, "error"), std::vector<std::string>{}) << c.button;
+  }
+}
+
 TEST_F(Menu, AResolutionOutsideTheListChangesOnlyTheIndex) {
   const auto choose = [&](int index) {
     const std::string script =
