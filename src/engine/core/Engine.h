@@ -103,6 +103,7 @@ enum class ServiceSlot : std::uint8_t {
   FileRequests,
   Physics,
   Navigation,
+  Animation,
   Audio,
   Video,
   Render,

@@ -37,6 +37,8 @@ inline constexpr FileKind kSound{"a sound", 64 * kMB};
 inline constexpr FileKind kVideo{"a video", 4096 * kMB};
 inline constexpr FileKind kStreaming{"a streaming file", host::files::kMaxRequestBytes};
 inline constexpr FileKind kFont{"a font", 64 * kMB};
+// Animator controllers and clip files in the scene format: text, but a long clip has many keys.
+inline constexpr FileKind kAnimation{"an animation file", 16 * kMB};
 // A built navigation mesh with its header: Detour's data for a level stays far below this.
 inline constexpr FileKind kNavigationCache{"a navigation mesh cache", 64 * kMB + 64};
 }  // namespace files

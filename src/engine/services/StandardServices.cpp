@@ -1,5 +1,6 @@
 #include "engine/services/StandardServices.h"
 
+#include "engine/anim/AnimatorWorld.h"
 #include "engine/audio/AudioWorld.h"
 #include "engine/nav/NavigationWorld.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -14,6 +15,7 @@ namespace engine {
 void registerEngineKinds(host::Registry& registry) {
   registerPhysicsKinds(registry);
   registerNavigationKinds(registry);
+  registerAnimationKinds(registry);
   registerRenderKinds(registry);
   registerAudioKinds(registry);
   registerVideoKinds(registry);
@@ -25,6 +27,8 @@ void startStandardServices(Engine& engine, const std::filesystem::path& navigati
   engine.adoptService(std::make_unique<FileRequests>(engine));
   engine.adoptService(std::make_unique<PhysicsWorld>(engine));
   engine.adoptService(std::make_unique<NavigationWorld>(engine, navigationCache));
+  // After navigation, so that a walking body's parts move where its agent has taken it.
+  engine.adoptService(std::make_unique<AnimatorWorld>(engine));
   // Before the video service: a video's sound plays on the context the audio world opens.
   auto audio = std::make_unique<AudioWorld>(engine, audioOutput);
   audio->setListenerFollows([] {
