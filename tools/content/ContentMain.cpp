@@ -1,13 +1,15 @@
-// tarnquil-content OUT: makes every generated picture and sound of the game into the folder OUT
-// (the build passes its own generated/), where scenes find them as "asset:generated/...". This
-// file is the list of what is made. A file whose bytes are already in place is left alone, so a
-// run that changes nothing touches nothing; any failure to write ends the run with exit 1.
+// tarnquil-content OUT: makes every generated picture, sound and character of the game into the
+// folder OUT (the build passes its own generated/), where scenes find them as
+// "asset:generated/...". This file is the list of what is made. A file whose bytes are already in
+// place is left alone, so a run that changes nothing touches nothing; any failure to write ends the
+// run with exit 1.
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "Characters.h"
 #include "OutputFiles.h"
 #include "Recipes.h"
 #include "Wav.h"
@@ -77,6 +79,8 @@ std::vector<Product> products() {
   }
   addSound(list, "rank-up", rankUp);
   addSound(list, "enemy-die", enemyDie);
+  for (CharacterFile& file : characterFiles())
+    list.push_back({file.path, [bytes = std::move(file.bytes)] { return bytes; }});
   return list;
 }
 
