@@ -1,12 +1,15 @@
 // The enemy's walk routine on the "enemy-walk" floor: the decision table case by case (chase
 // speed and destination, or a hold that stops the agent and faces the main camera), the waits
-// that grow with the distance to the first player, and a failed pass that ends the chain. The
-// walkers' Enemy component is disabled, so that only the passes the test starts run.
+// that grow with the distance to the first player, the body's "IDLE" that shows each decision,
+// and a failed pass that ends the chain. The walkers' Enemy component is disabled, so that only
+// the passes the test starts run; their animators use the clip-less
+// characters/enemy.controller.json, whose "IDLE" starts true.
 #include <cmath>
 #include <optional>
 #include <string>
 
 #include "engine/platform/Log.h"
+#include "host/Animator.h"
 #include "host/Navigation.h"
 
 #include "EnemyTestSupport.h"
@@ -32,6 +35,9 @@ class EnemyWalkTest : public EnemyTest {
   }
   static void pass(Enemy& e) { e.startRoutine(e.Walk()); }
 };
+
+const host::AnimatorParameter kIdle{"IDLE"};
+const host::AnimatorParameter kSpeed{"Speed"};
 
 TEST_F(EnemyWalkTest, OnePassFollowsTheDecisionTable) {
   constexpr float kHold = -1.0f;
@@ -93,6 +99,7 @@ TEST_F(EnemyWalkTest, OnePassFollowsTheDecisionTable) {
 
     EXPECT_NEAR(e.timetoshoot, c.punchTimer ? host::time::frameTime() / 5 : 0.0f, 1e-7f);
     if (c.boost == kHold) {
+      EXPECT_TRUE(e.anim->getBool(kIdle));
       EXPECT_TRUE(agent.isStopped());
       EXPECT_FALSE(agent.hasPath());
       // Turned about the vertical axis only, toward the main camera at (-20, 6, -20).
@@ -103,6 +110,8 @@ TEST_F(EnemyWalkTest, OnePassFollowsTheDecisionTable) {
       EXPECT_NEAR(forward.z, toCamera.z, 1e-4f);
     } else {
       EXPECT_FLOAT_EQ(agent.speed, 2.5f + c.boost);
+      EXPECT_FALSE(e.anim->getBool(kIdle));
+      EXPECT_FLOAT_EQ(e.anim->getFloat(kSpeed), agent.speed) << "picks a walk or a run";
       EXPECT_FALSE(agent.isStopped());
       // Always toward the first player, whoever met the condition.
       const glm::vec3 goal = agent.destination();
@@ -110,6 +119,22 @@ TEST_F(EnemyWalkTest, OnePassFollowsTheDecisionTable) {
       EXPECT_NEAR(goal.z, c.player.z, 0.1f);
     }
   }
+}
+
+// The body follows the decisions both ways: a chase clears "IDLE", the hold that follows sets it.
+TEST_F(EnemyWalkTest, TheBodyIsIdleExactlyWhileHolding) {
+  load("enemy-walk");
+  Enemy& e = walker(false, {5, 0, 0}, 12);
+  ASSERT_TRUE(e.anim->getBool(kIdle)) << "the controller's default";
+  pass(e);
+  EXPECT_FALSE(e.anim->getBool(kIdle)) << "closing in from 5 m";
+  e.object().setPosition({1.5f, e.object().position().y, 0});
+  frame();  // within 10 m: the next pass runs at the end of this frame
+  EXPECT_TRUE(e.Agent->isStopped());
+  EXPECT_TRUE(e.anim->getBool(kIdle)) << "holding in reach";
+  host::scene::find("Player").setPosition({-6, 0, 0});
+  frame();
+  EXPECT_FALSE(e.anim->getBool(kIdle)) << "chasing again";
 }
 
 // The speed of each chase is read from Enemy::maxenemyhp when the pass runs.
@@ -173,6 +198,36 @@ TEST_F(EnemyWalkTest, OneRoutineWalksForTheEnemysWholeLife) {
   EXPECT_EQ(e.timetoshoot, timer) << "no pass after the stop";
 }
 
+// Without its animator a pass still gives the agent its orders, then ends the routine quietly:
+// no log line, and no pass after it even once the animator is back.
+TEST_F(EnemyWalkTest, AMissingAnimatorEndsTheWalkAfterTheAgentsOrdersWithoutAReport) {
+  engine::Log::instance().setEcho(false);
+  for (const float distance : {5.0f, 1.5f}) {  // a chase and a hold
+    SCOPED_TRACE(distance);
+    start();
+    load("enemy-walk");
+    Enemy& e = walker(false, {distance, 0, 0}, 12);
+    const host::Ref<host::Animator> anim = e.anim;
+    e.anim = {};
+    engine::Log::instance().clear();
+    Enemy::maxenemyhp = 2.5f;
+    pass(e);
+    if (distance > 2) {
+      EXPECT_FLOAT_EQ(e.Agent->speed, 2.5f + 1.0f);
+      EXPECT_NEAR(e.Agent->destination().x, 0.0f, 0.1f);
+    } else {
+      EXPECT_TRUE(e.Agent->isStopped());
+    }
+    EXPECT_EQ(engine().routines().count(), 0u);
+    e.anim = anim;
+    frames(10);
+    EXPECT_EQ(engine().routines().count(), 0u);
+    EXPECT_TRUE(anim->getBool(kIdle)) << "never written";
+    EXPECT_TRUE(engine::Log::instance().lines().empty())
+        << engine::Log::instance().lines().front().text;
+  }
+}
+
 TEST_F(EnemyWalkTest, AFailedPassStopsTheChain) {
   engine::Log::instance().setEcho(false);
   struct Case {
@@ -183,6 +238,7 @@ TEST_F(EnemyWalkTest, AFailedPassStopsTheChain) {
       {"no first player", [](Enemy& e) { e.pelaaja = {}; }},
       {"no second player", [](Enemy& e) { e.pelaaja2 = {}; }},
       {"no agent", [](Enemy& e) { e.Agent = {}; }},
+      {"no animator", [](Enemy& e) { e.anim = {}; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,6 +250,7 @@ TEST_F(EnemyWalkTest, AFailedPassStopsTheChain) {
     ASSERT_EQ(engine().routines().count(), 1u) << "one pass pending at any time";
     const host::Object player = e.pelaaja, second = e.pelaaja2;
     const host::Ref<host::NavMeshAgent> agent = e.Agent;
+    const host::Ref<host::Animator> anim = e.anim;
     c.breakIt(e);
     frame();
     EXPECT_EQ(engine().routines().count(), 0u);
@@ -201,6 +258,7 @@ TEST_F(EnemyWalkTest, AFailedPassStopsTheChain) {
     e.pelaaja = player;
     e.pelaaja2 = second;
     e.Agent = agent;
+    e.anim = anim;
     const float timer = e.timetoshoot;
     frames(10);
     EXPECT_EQ(e.timetoshoot, timer);

@@ -10,6 +10,7 @@
 #include "game/player/Player.h"
 #include "game/world/Gun.h"
 #include "game/world/Spawner.h"
+#include "host/Animator.h"
 #include "host/Physics.h"
 
 #include "EnemyTestSupport.h"
@@ -318,6 +319,27 @@ TEST_F(EnemyTest, APunchCostsFiveEveryHalfSecondAndLeavesTheTimeScale) {
   frames(30);
   EXPECT_FLOAT_EQ(game::Player::Hp, 90.0f);
   EXPECT_FLOAT_EQ(host::time::timeScale(), 0.5f);
+}
+
+// The body plays each attack and each blow by its trigger; the fixture's clip-less controller
+// never takes a transition, so a trigger once set stays set.
+TEST_F(EnemyTest, EachAttackAndEachBlowPlaysItsClip) {
+  const host::AnimatorParameter punch{"Punch"}, shoot{"Shoot"}, hit{"Hit"};
+  load("enemy-range");
+  Enemy& puncher = enemyOf(spawn("enemy-BareHanded", {0, 1, -1.9f}));
+  Enemy& shooter = enemyOf(spawn("enemy-Pistol", kFacingPlayer10, 180.0f));
+  Enemy& target = enemyOf(spawn("enemy-BareHanded", {0, 1, 20}));
+  frame();
+  EXPECT_FLOAT_EQ(game::Player::Hp, 95.0f) << "punched once";
+  EXPECT_EQ(count("EnemyBullet"), 1) << "shot once";
+  EXPECT_TRUE(puncher.anim->getBool(punch));
+  EXPECT_FALSE(puncher.anim->getBool(shoot));
+  EXPECT_TRUE(shooter.anim->getBool(shoot));
+  EXPECT_FALSE(shooter.anim->getBool(punch));
+  EXPECT_FALSE(target.anim->getBool(hit));
+  touch(target, tagged("Shot", "Bullet"));
+  EXPECT_TRUE(target.anim->getBool(hit));
+  EXPECT_FALSE(puncher.anim->getBool(hit));
 }
 
 // A carried object that is not a gun, or a gun of an unknown kind, never shoots, and the enemy

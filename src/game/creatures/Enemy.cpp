@@ -46,6 +46,11 @@ constexpr std::array<float, gunfire::kPellets> kVolleyPush = {
 
 using gunfire::GunKind;
 
+// The body's clips, played where the enemy punches, fires and is hurt.
+const host::AnimatorParameter kPunchClip{"Punch"};
+const host::AnimatorParameter kShootClip{"Shoot"};
+const host::AnimatorParameter kHitClip{"Hit"};
+
 // How an enemy shoots each kind of gun: its interval (game seconds) and its ray (m), by kind.
 struct Pattern {
   float interval;
@@ -75,7 +80,7 @@ void Enemy::fields(host::Fields<Enemy>& f) {
   f("Agent", &Enemy::Agent)("pelaaja", &Enemy::pelaaja)("pelaaja2", &Enemy::pelaaja2);
   f("DestroyGameObject", &Enemy::DestroyGameObject)("dgame", &Enemy::dgame);
   f("HoldingObject", &Enemy::HoldingObject)("enemyhp", &Enemy::enemyhp);
-  f("timetoshoot", &Enemy::timetoshoot)("Bullet", &Enemy::Bullet);
+  f("timetoshoot", &Enemy::timetoshoot)("Bullet", &Enemy::Bullet)("anim", &Enemy::anim);
   f("LookAtFloat", &Enemy::LookAtFloat)("Effect", &Enemy::Effect);
 }
 
@@ -141,6 +146,7 @@ void Enemy::attackStep() {
     if (raySeesPlayer(kPunchReach) && timetoshoot >= kPunchInterval) {
       timetoshoot = 0.0f;
       Player::Hp -= kPunchDamage;  // a punch leaves the time scale alone
+      playClip(kPunchClip);
     }
     return;
   }
@@ -152,6 +158,7 @@ void Enemy::attackStep() {
   // An enemy's shot brings the world back to normal speed, whatever slow time was doing.
   host::time::setTimeScale(1.0f);
   timetoshoot = 0.0f;
+  playClip(kShootClip);
   switch (*kind) {
     case GunKind::Single:
       fireOne(static_cast<float>(host::random::range(-50, 50)));
@@ -187,13 +194,19 @@ void Enemy::onContact(const host::Contact& contact) {
     host::scene::instantiate(Effect, firstPoint(contact).point, glm::quat(1, 0, 0, 0));
     host::scene::remove(other, kBulletLinger);
     enemyhp -= kBulletDamage;
+    playClip(kHitClip);
   }
   // A dying enemy still takes the blow and pushes the object away.
   if (hitsHard(other) && movesFast(contact.otherBody->velocity())) {
     host::scene::instantiate(Effect, firstPoint(contact).point, glm::quat(1, 0, 0, 0));
     enemyhp -= kBlowDamage;
     contact.otherBody->addForce(-kBlowPushBack * object().forward());
+    playClip(kHitClip);
   }
+}
+
+void Enemy::playClip(const host::AnimatorParameter& trigger) {
+  if (anim) anim->setTrigger(trigger);
 }
 
 void registerEnemy(host::Registry& registry) { registry.component<Enemy>("Enemy"); }

@@ -9,6 +9,7 @@
 // another in one routine.
 #pragma once
 
+#include "host/Animator.h"
 #include "host/Component.h"
 #include "host/Fields.h"
 #include "host/Navigation.h"
@@ -35,8 +36,10 @@ class Enemy : public host::Component {
   float enemyhp = 2.0f;                 // health; replaced on the first frame
   float timetoshoot = 0.0f;             // game seconds since the last attack
   host::Template Bullet;                // the enemy's bullet, with a rigid body
-  // The animator with its bool "IDLE" comes with the animator component; until then the walk
-  // routine only drives the navigation agent.
+  // The body's animator: the walk routine sets its bool "IDLE" (and "Speed" while chasing); the
+  // triggers "Punch", "Shoot" and "Hit" play an attack or a blow. Without it the enemy stops
+  // deciding where to walk.
+  host::Ref<host::Animator> anim;
   float LookAtFloat = 12.0f;  // m, the distance an armed enemy holds at; drawn on the first frame
   host::Template Effect;      // the hit effect left at a contact point
 
@@ -62,6 +65,8 @@ class Enemy : public host::Component {
   void fireOne(float spread);
   // The spread gun's seven pellets.
   void firePellets();
+  // Plays a clip on the body by its trigger, when the enemy has one.
+  void playClip(const host::AnimatorParameter& trigger);
 };
 
 // Registers Enemy.

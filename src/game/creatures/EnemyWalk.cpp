@@ -5,7 +5,10 @@
 // 10 m it waits 0.03 game seconds per metre. Armed enemies hold at their engage distance
 // LookAtFloat; bare-handed ones close in to 2 m and hold only at the player's height. One
 // routine loops for the enemy's whole life, so deciding every frame costs no new routine. A pass
-// that fails (no player, agent or camera) ends the routine: the enemy stops deciding.
+// that fails (no player, agent or camera) ends the routine: the enemy stops deciding. So does a
+// missing animator, quietly, once the agent has its orders: the body shows each decision by its
+// bool "IDLE" (true while holding) and, while chasing, the float "Speed" (m/s) that picks a walk
+// or a run.
 #include <glm/geometric.hpp>
 
 #include "game/creatures/Enemy.h"
@@ -26,6 +29,9 @@ constexpr float kFarBoost = 8.0f;
 constexpr float kOutOfRangeBoost = 3.0f;
 constexpr float kClosingBoost = 1.0f;
 constexpr float kOffHeightBoost = 4.0f;
+
+const host::AnimatorParameter kIdle{"IDLE"};
+const host::AnimatorParameter kSpeed{"Speed"};
 
 bool atHeightOf(float enemyY, float playerY) {
   return playerY - kHeightBand <= enemyY && enemyY <= playerY + kHeightBand;
@@ -69,11 +75,14 @@ host::Routine Enemy::Walk() {
       object().lookAt({camera.x, e.y, camera.z});  // about the vertical axis only
       Agent->stop();
       Agent->resetPath();
-      // "IDLE" = true comes with the animator.
+      if (!anim) co_return;
+      anim->setBool(kIdle, true);
     } else {
       Agent->speed = maxenemyhp + boost;
       Agent->setDestination(p1);  // always the first player, whichever met the condition
-      // "IDLE" = false comes with the animator.
+      if (!anim) co_return;
+      anim->setBool(kIdle, false);
+      anim->setFloat(kSpeed, Agent->speed);
     }
 
     if (d1 < kNearWait)
