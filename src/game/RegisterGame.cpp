@@ -15,6 +15,7 @@
 #include "game/menus/Ui.h"
 #include "game/motor/PlayerMotor.h"
 #include "game/player/Player.h"
+#include "game/scenes/Idle.h"
 #include "game/state/GameState.h"
 #include "game/world/Arena.h"
 #include "game/world/ArenaGoal.h"
@@ -36,6 +37,7 @@ void registerGame(host::Registry& registry) {
   registerTurret(registry);
   registerFriendly(registry);
   registerKurkkumopo(registry);
+  registerIdle(registry);
   registerPentagram(registry);
   registerRank(registry);
   registerShowRank(registry);
