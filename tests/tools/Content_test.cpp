@@ -20,8 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Controller.h"
 #include "engine/audio/ClipData.h"
 #include "engine/render/Image.h"
+#include "engine/render/ModelLoader.h"
 
 #include "TempFolder.h"
 
@@ -138,6 +140,10 @@ std::set<std::string> expectedFiles() {
   for (const ExpectedPicture& p : kPictures)
     names.insert(std::string("pictures/") + p.name + ".png");
   for (const ExpectedSound& s : expectedSounds()) names.insert("sounds/" + s.name + ".wav");
+  for (const char* rig : {"humanoid", "creature", "fists"}) {
+    names.insert(std::string("characters/") + rig + ".glb");
+    names.insert(std::string("characters/") + rig + ".controller.json");
+  }
   return names;
 }
 
@@ -311,3 +317,55 @@ TEST_F(GeneratedContent, SoundsDecodeAsMonoAtTheRateWithTheirLengthAndLevel) {
 }
 
 }  // namespace
+
+// Each rig is a model the engine's loader reads, and its controller loads, declares what the
+// game sets, and names only animations its own rig holds.
+TEST_F(GeneratedContent, CharactersLoadAsModelsWithControllersForTheirOwnClips) {
+  using engine::anim::ParameterType;
+  struct Want {
+    const char* rig;
+    std::vector<std::pair<const char*, ParameterType>> parameters;
+    std::size_t states;
+  };
+  const Want wants[] = {
+      {"humanoid",
+       {{"IDLE", ParameterType::Bool},
+        {"Speed", ParameterType::Float},
+        {"idle", ParameterType::Int},
+        {"Punch", ParameterType::Trigger},
+        {"Shoot", ParameterType::Trigger},
+        {"Hit", ParameterType::Trigger}},
+       6 + 7},
+      {"creature", {{"idle", ParameterType::Int}}, 1 + 7},
+      {"fists", {{"Punch", ParameterType::Trigger}}, 2},
+  };
+  for (const Want& want : wants) {
+    SCOPED_TRACE(want.rig);
+    const std::string glb = std::string("characters/") + want.rig + ".glb";
+    engine::ModelData model;
+    std::string error;
+    ASSERT_TRUE(engine::loadModel(folder_->path() / glb, model, error)) << error;
+    EXPECT_FALSE(model.parts.empty());
+
+    engine::anim::Controller controller;
+    ASSERT_TRUE(engine::anim::loadController(
+        folder_->path() / "characters" / (std::string(want.rig) + ".controller.json"), controller,
+        error))
+        << error;
+    EXPECT_EQ(controller.states.size(), want.states);
+    for (const auto& [name, type] : want.parameters) {
+      const std::int32_t slot = controller.slotOf(host::AnimatorParameter::resolve(name));
+      ASSERT_NE(slot, engine::anim::Controller::kNotDeclared) << name;
+      EXPECT_EQ(controller.parameters[slot].type, type) << name;
+    }
+    const Bytes& bytes = file(glb);
+    const std::string text(bytes.begin(), bytes.end());
+    for (const engine::anim::StateDecl& state : controller.states) {
+      if (state.clip.file.empty()) continue;  // a state that holds its pose
+      EXPECT_EQ(state.clip.file, "generated/" + glb) << state.name;
+      EXPECT_NE(text.find("{\"name\":\"" + state.clip.animation + "\",\"channels\""),
+                std::string::npos)
+          << state.name << " plays " << state.clip.animation;
+    }
+  }
+}
