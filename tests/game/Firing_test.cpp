@@ -11,6 +11,8 @@
 #include "game/creatures/Enemy.h"
 #include "game/world/Gun.h"
 #include "game/world/Spawner.h"
+#include "host/Animator.h"
+#include "host/Scene.h"
 
 #include "EngineInternals.h"
 #include "PlayerTestSupport.h"
@@ -219,6 +221,38 @@ TEST_F(FiringTest, AHitBlocksTheNextPunchForHalfAGameSecond) {
   player().ReadyToShoot = 0.5f;
   press();
   EXPECT_EQ(enemy.enemyhp, 7.0f);
+}
+
+// An empty hand's punch swings the fists in the view, hit or miss; a melee strike does not, and
+// a camera without fists punches all the same.
+TEST_F(FiringTest, APunchSwingsTheFistsInTheViewHitOrMiss) {
+  const host::AnimatorParameter punch{"Punch"};
+  game::Enemy& enemy = targetAt(6.5f);
+  frames(2);
+  player().ReadyToShoot = 1.0f;
+  press();
+  EXPECT_EQ(enemy.enemyhp, 10.0f) << "no fists: the punch is thrown as before";
+
+  host::Object fists = host::scene::create("Fists");
+  fists.setParent(player().Cam->object(), false);
+  host::Animator& animator = fists.addComponent<host::Animator>();
+  animator.controller = host::Asset("characters/fists.controller.json");  // before its first use
+  frame();
+  ASSERT_TRUE(animator.hasController());
+  press();
+  EXPECT_TRUE(animator.getBool(punch)) << "a miss swings";
+  animator.resetTrigger(punch);
+  targetAt(3.0f);
+  frames(2);
+  press();
+  EXPECT_EQ(enemy.enemyhp, 8.5f);
+  EXPECT_TRUE(animator.getBool(punch)) << "a hit swings";
+  animator.resetTrigger(punch);
+  Player::GameObjectOnHand = named("Bat");
+  player().ReadyToShoot = 1.0f;
+  press();
+  EXPECT_EQ(enemy.enemyhp, 4.5f);
+  EXPECT_FALSE(animator.getBool(punch)) << "a bat strikes without fists";
 }
 
 // Only bare hands punch and only a melee weapon strikes.

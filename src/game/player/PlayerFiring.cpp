@@ -9,6 +9,7 @@
 #include "game/shared/Names.h"
 #include "game/world/Gun.h"
 #include "game/world/Spawner.h"
+#include "host/Animator.h"
 #include "host/Physics.h"
 
 namespace game {
@@ -31,6 +32,16 @@ constexpr float kPunchDamage = 1.5f;
 constexpr float kMeleeReach = 8.0f;
 constexpr float kMeleeDamage = 4.0f;
 constexpr std::size_t kHitClip = 0;
+
+// The fists in the view (a child of the camera), shown only while their punch clip plays.
+constexpr std::string_view kFists = "Fists";
+const host::AnimatorParameter kFistsPunch{"Punch"};
+
+void swingFists(const host::Object& view) {
+  const host::Object fists = view.findChild(kFists);
+  if (!fists) return;
+  if (auto* animator = fists.findComponent<host::Animator>()) animator->setTrigger(kFistsPunch);
+}
 
 }  // namespace
 
@@ -65,7 +76,9 @@ void Player::shoot(host::Object held, Gun& gun, GunKind kind) {
 }
 
 // The ray starts at the camera itself, inside the player's own collider, which a ray from
-// inside does not hit. A miss leaves the cooldown counting, so it can be repeated next frame.
+// inside does not hit. An empty hand swings the fists in the view (when the camera has them) at
+// every punch it throws, hit or miss. A miss leaves the cooldown counting, so it can be repeated
+// next frame.
 void Player::punchAndMelee() {
   const host::Object held = GameObjectOnHand;
   if (!host::input::pressed(fire1()) || ReadyToShoot < kStrikeCooldown) return;
@@ -80,6 +93,7 @@ void Player::punchAndMelee() {
     return;
   }
   const host::Object view = Cam->object();
+  if (!held) swingFists(view);  // a swing at the air shows too
   host::RaycastHit hit;
   if (!host::physics::raycast(view.position(), view.forward(), reach, hit)) return;
   if (!hit.object.hasTag(tags::kEnemy)) return;
