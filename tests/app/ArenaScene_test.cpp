@@ -55,7 +55,8 @@ TEST(ArenaScene, FifteenRealKillsBringAnotherLayout) {
   // Every kill was an enemy's death, paid for as such, and the rifle was fired.
   EXPECT_EQ(state.at("Rank.KILLS"), kills);
   EXPECT_EQ(state.at("Player.Money"), 5 * kills);
-  for (const nlohmann::json& c : apptest::object(out, "ArenaRifle").at("components"))
+  const nlohmann::json rifle = apptest::object(out, "ArenaRifle");  // a copy: the loop holds it
+  for (const nlohmann::json& c : rifle.at("components"))
     if (c.at("type") == "Gun") {
       EXPECT_LT(c.at("ammo"), 1000 - kills);
     }
