@@ -8,7 +8,6 @@
 #include "engine/anim/AnimatorAccess.h"
 #include "engine/anim/Clip.h"
 #include "engine/anim/Controller.h"
-#include "engine/anim/ParameterNames.h"
 #include "engine/json/JsonDocument.h"
 #include "host/Log.h"
 
@@ -213,7 +212,6 @@ struct AnimatorWorld::Impl {
     const Controller& c = r.loaded->controller;
     std::unordered_map<std::string, std::uint32_t> targetOf;
     const std::size_t states = c.states.size();
-    std::vector<std::array<std::int32_t, anim::kProperties>> perState;  // built per target below
     // First the parts, in the order their names appear.
     for (const Clip* clip : r.loaded->stateClips) {
       if (!clip) continue;
