@@ -14,10 +14,17 @@
 #include "game/player/Player.h"
 #include "game/state/GameState.h"
 #include "game/world/Buy.h"
+#include "game/world/ChangeSprite.h"
+#include "game/world/CreateEffect.h"
+#include "game/world/Destoryswith.h"
+#include "game/world/Destroywith.h"
 #include "game/world/EndObject.h"
 #include "game/world/Gun.h"
+#include "game/world/Item.h"
 #include "game/world/Markers.h"
+#include "game/world/SpawnOnTouch.h"
 #include "game/world/Spawner.h"
+#include "game/world/SpawnesOnTouch.h"
 
 namespace game {
 
@@ -40,6 +47,13 @@ void registerGame(host::Registry& registry) {
   registerMarkers(registry);
   registerSpawner(registry);
   registerEndObject(registry);
+  registerItem(registry);
+  registerDestroywith(registry);
+  registerDestoryswith(registry);
+  registerChangeSprite(registry);
+  registerSpawnOnTouch(registry);
+  registerSpawnesOnTouch(registry);
+  registerCreateEffect(registry);
 }
 
 }  // namespace game
