@@ -98,7 +98,8 @@ TEST_F(ContactTest, ChangeSpriteShowsTheLastMatchAndNeverMatchesThePolice) {
   target.sprite = kRed;
   auto& change = sign.addComponent<game::ChangeSprite>();
   change.SpriteTarget = &target;
-  change.Tags = {"PinkkiKurkkumopo", "PoliisiKurkkumopo", "Kurkkumopo", "Player", "Player", "Enemy"};
+  change.Tags = {
+      "PinkkiKurkkumopo", "PoliisiKurkkumopo", "Kurkkumopo", "Player", "Player", "Enemy"};
   change.Sprite = {kBlue, kBlue, kBlue, kBlue, kRed};  // none for "Enemy"
   const host::Texture red = host::textures::load(kRed), blue = host::textures::load(kBlue);
   ASSERT_TRUE(red && blue);
@@ -225,14 +226,12 @@ TEST_F(ContactTest, TheSpawnersWaitTheirCooldownFromCreationAndFromEachTrigger) 
     int fromCrate;
     int fromFountain;
   } steps[] = {
-      {119, 0, 0},  // 0.99 s from creation
-      {2, 0, 1},    // 1.01 s: the fountain's second is up
-      {119, 0, 1},  // 0.99 s after its trigger
-      {2, 0, 2},
-      {117, 0, 2},  // 2.99 s from creation
-      {2, 1, 2},    // 3.01 s: the crate's first
-      {2, 1, 3},
-      {357, 1, 4},  // 2.99 s after the crate's trigger
+      {119, 0, 0},               // 0.99 s from creation
+      {2, 0, 1},                 // 1.01 s: the fountain's second is up
+      {119, 0, 1},               // 0.99 s after its trigger
+      {2, 0, 2},   {117, 0, 2},  // 2.99 s from creation
+      {2, 1, 2},                 // 3.01 s: the crate's first
+      {2, 1, 3},   {357, 1, 4},  // 2.99 s after the crate's trigger
       {2, 2, 4},
   };
   int ran = 0;

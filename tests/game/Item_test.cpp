@@ -82,9 +82,9 @@ TEST_F(ItemTest, EnemiesCostAPointOnlyWhenTheItemMovesFast) {
     float hp;
     bool barShown;
   } cases[] = {
-      {"Enemy", {0, 0, 0}, 5, true},      {"Enemy", {0.39f, -0.39f, 0.39f}, 5, true},
-      {"Enemy", {0, -0.4f, 0}, 4, true},  {"Enemy", {0, 0, 3}, 4, true},
-      {"Player", {0, 0, 3}, 5, false},    {"Untagged", {0, 0, 3}, 5, false},
+      {"Enemy", {0, 0, 0}, 5, true},     {"Enemy", {0.39f, -0.39f, 0.39f}, 5, true},
+      {"Enemy", {0, -0.4f, 0}, 4, true}, {"Enemy", {0, 0, 3}, 4, true},
+      {"Player", {0, 0, 3}, 5, false},   {"Untagged", {0, 0, 3}, 5, false},
   };
   for (const Case& c : cases) {
     host::Object item = crate(5.0f, c.velocity);
