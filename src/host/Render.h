@@ -134,7 +134,7 @@ class SpriteRenderer : public Component {
   glm::vec2 size();
 
  private:
-  Asset tried_;  // the sprite file last loaded into `picture`
+  Asset failed_;  // a sprite file that could not be loaded, not tried again
 };
 
 // The scene's sun: light shining along its object's forward axis. The first active one counts;

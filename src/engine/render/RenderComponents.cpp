@@ -27,9 +27,9 @@ void SpriteRenderer::fields(Fields<SpriteRenderer>& f) {
 }
 
 const Picture& SpriteRenderer::shown() {
-  if (!picture && sprite && sprite != tried_) {
-    tried_ = sprite;
+  if (!picture && sprite && sprite != failed_) {
     picture = Picture::whole(textures::load(sprite));
+    if (!picture) failed_ = sprite;
   }
   return picture;
 }
