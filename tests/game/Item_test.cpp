@@ -93,7 +93,9 @@ TEST_F(ItemTest, EnemiesCostAPointOnlyWhenTheItemMovesFast) {
                              std::to_string(c.velocity.y) + "," + std::to_string(c.velocity.z);
     EXPECT_EQ(item.component<game::Item>().hp, c.hp) << what;
     EXPECT_EQ(bar(item).activeSelf(), c.barShown) << what;
-    if (c.barShown) EXPECT_EQ(fill(item), glm::vec3(c.hp / 5.0f, 1.0f, 0.0f)) << what;
+    if (c.barShown) {
+      EXPECT_EQ(fill(item), glm::vec3(c.hp / 5.0f, 1.0f, 0.0f)) << what;
+    }
     host::scene::removeNow(item);
   }
 }

@@ -1,23 +1,10 @@
 #include "game/world/Item.h"
 
-#include <cmath>
-
+#include "game/shared/FastObject.h"
 #include "game/shared/Names.h"
 #include "host/Scene.h"
 
 namespace game {
-
-namespace {
-
-// m/s: any velocity component at least this counts as a strike, as enemies judge thrown things.
-constexpr float kFastSpeed = 0.4f;
-
-bool movesFast(glm::vec3 velocity) {
-  return std::abs(velocity.x) >= kFastSpeed || std::abs(velocity.y) >= kFastSpeed ||
-         std::abs(velocity.z) >= kFastSpeed;
-}
-
-}  // namespace
 
 void Item::fields(host::Fields<Item>& f) {
   f("hp", &Item::hp)("maxhp", &Item::maxhp)("hpbar", &Item::hpbar)("barscale", &Item::barscale);
@@ -33,7 +20,7 @@ void Item::onContact(const host::Contact& contact) {
     hit(true);
   } else if (contact.other.hasTag(tags::kEnemy)) {
     const auto* body = object().findComponent<host::Rigidbody>();
-    hit(body && movesFast(body->velocity()));
+    hit(body && fastobject::movesFast(body->velocity()));
   }
 }
 
