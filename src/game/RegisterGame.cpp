@@ -20,11 +20,18 @@
 #include "game/world/Arena.h"
 #include "game/world/ArenaGoal.h"
 #include "game/world/Buy.h"
+#include "game/world/ChangeSprite.h"
+#include "game/world/CreateEffect.h"
+#include "game/world/Destoryswith.h"
+#include "game/world/Destroywith.h"
 #include "game/world/EndObject.h"
 #include "game/world/GetKills.h"
 #include "game/world/Gun.h"
+#include "game/world/Item.h"
 #include "game/world/Markers.h"
+#include "game/world/SpawnOnTouch.h"
 #include "game/world/Spawner.h"
+#include "game/world/SpawnesOnTouch.h"
 
 namespace game {
 
@@ -54,6 +61,13 @@ void registerGame(host::Registry& registry) {
   registerArena(registry);
   registerArenaGoal(registry);
   registerGetKills(registry);
+  registerItem(registry);
+  registerDestroywith(registry);
+  registerDestoryswith(registry);
+  registerChangeSprite(registry);
+  registerSpawnOnTouch(registry);
+  registerSpawnesOnTouch(registry);
+  registerCreateEffect(registry);
 }
 
 }  // namespace game

@@ -54,7 +54,8 @@
 // animator's object's descendants, found by name when the animator starts (the object itself
 // too, by its own name); a channel for a name the character lacks is skipped quietly. Rotations
 // blend by normalised lerp between keys, cross-fades by slerp. glTF cubic-spline channels are
-// sampled at their keys, linearly. Each file is loaded once and shared by every character.
+// sampled at their keys, linearly. glTF values come into our frame as the model loader's do,
+// mirrored in x. Each file is loaded once and shared by every character.
 #pragma once
 
 #include <cstdint>

@@ -105,6 +105,38 @@ class MeshRenderer : public Component {
   void setSharedMaterial(const Material& material);
 };
 
+// Draws a picture in the world as a flat quad at its object: the picture's rectangle, sized by
+// its pixels per unit (a 200-pixel-wide picture at 100 is 2 m wide, before the object's scale),
+// laid in the object's x and y axes around the picture's pivot and facing −z like the Quad
+// shape, seen from both sides. The material's colour tints it and its `lit` flag says whether the
+// sun lights it; the picture stands in for the material's texture, and where the picture is
+// transparent the quad is too (unless the material is not transparent: then its alpha is
+// ignored). Sprites with the same picture and material are drawn together with the meshes.
+class SpriteRenderer : public Component {
+ public:
+  Picture picture;  // set by code; shown when not empty
+  Asset sprite;     // a picture file, shown whole while `picture` is empty (and then kept in it)
+  // Unlit and blended unless the scene says otherwise.
+  Material material = [] {
+    Material m;
+    m.lit = false;
+    m.transparent = true;
+    return m;
+  }();
+
+  static void fields(Fields<SpriteRenderer>& f);
+  void onCreate() override;  // joins the render world
+
+  // Any time. The picture drawn: `picture`, after loading `sprite` into it when it is empty (a
+  // file that cannot be read leaves it empty, logged once, and is not tried again).
+  const Picture& shown();
+  // Any time. The shown picture's size in metres before the object's scale; (0, 0) for none.
+  glm::vec2 size();
+
+ private:
+  Asset failed_;  // a sprite file that could not be loaded, not tried again
+};
+
 // The scene's sun: light shining along its object's forward axis. The first active one counts;
 // with none, a light from above and slightly behind the origin lights the scene.
 class Light : public Component {

@@ -31,11 +31,14 @@ std::vector<std::string> activeLayouts(const nlohmann::json& dump) {
   return active;
 }
 
-nlohmann::json run(const apptest::Scratch& scratch, int frames, const std::string& name) {
+nlohmann::json run(const apptest::Scratch& scratch, int frames, const std::string& name,
+                   const std::vector<std::string>& extra = {}) {
   const std::string file = (scratch / (name + ".json")).string();
-  const apptest::Outcome outcome =
-      apptest::runBinary({"--scene", "arena", "--assets", kGameAssets, "--frames",
-                          std::to_string(frames), "--input", kFightScript, "--dump", file});
+  std::vector<std::string> args = {
+      "--scene", "arena",      "--assets", kGameAssets, "--frames", std::to_string(frames),
+      "--input", kFightScript, "--dump",   file};
+  args.insert(args.end(), extra.begin(), extra.end());
+  const apptest::Outcome outcome = apptest::runBinary(args);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   return apptest::readJson(file);
 }
@@ -55,7 +58,8 @@ TEST(ArenaScene, FifteenRealKillsBringAnotherLayout) {
   // Every kill was an enemy's death, paid for as such, and the rifle was fired.
   EXPECT_EQ(state.at("Rank.KILLS"), kills);
   EXPECT_EQ(state.at("Player.Money"), 5 * kills);
-  for (const nlohmann::json& c : apptest::object(out, "ArenaRifle").at("components"))
+  const nlohmann::json rifle = apptest::object(out, "ArenaRifle");  // a copy: the loop holds it
+  for (const nlohmann::json& c : rifle.at("components"))
     if (c.at("type") == "Gun") {
       EXPECT_LT(c.at("ammo"), 1000 - kills);
     }
@@ -72,6 +76,26 @@ TEST(ArenaScene, FifteenRealKillsBringAnotherLayout) {
 
   EXPECT_EQ(apptest::logTexts(out, "error"), std::vector<std::string>{});
   EXPECT_EQ(apptest::logTexts(out, "warning"), std::vector<std::string>{});
+}
+
+// A run is the same run whatever else the process allocates on the way: writing the trace must
+// not move a single body. (A freed bullet once stayed in its shooter's ignore list by address,
+// and whatever the allocator put there next passed through the shooter.)
+TEST(ArenaScene, TheTraceDoesNotChangeTheFight) {
+  const apptest::Scratch scratch;
+  constexpr int kFightFrames = 3000;  // a dozen bullets fired and freed, the first kills made
+  const nlohmann::json plain = run(scratch, kFightFrames, "plain");
+  const nlohmann::json traced =
+      run(scratch, kFightFrames, "traced", {"--trace", (scratch / "trace.jsonl").string()});
+  ASSERT_EQ(plain.at("objects").size(), traced.at("objects").size());
+  for (std::size_t i = 0; i < plain.at("objects").size(); ++i) {
+    const nlohmann::json& a = plain.at("objects")[i];
+    const nlohmann::json& b = traced.at("objects")[i];
+    ASSERT_EQ(a.at("name"), b.at("name")) << i;
+    EXPECT_EQ(a.at("position"), b.at("position")) << a.at("name");
+    EXPECT_EQ(a.at("rotation"), b.at("rotation")) << a.at("name");
+  }
+  EXPECT_EQ(plain.at("state"), traced.at("state"));
 }
 
 }  // namespace

@@ -109,6 +109,12 @@ constexpr ExpectedPicture kPictures[] = {
     {"button", 128, Look::Clear},
     {"pentagram", 256, Look::Clear},
     {"panel", 64, Look::Clear},
+    {"bar", 64, Look::Opaque},
+    {"bar-frame", 64, Look::Clear},
+    {"sign-idle", 128, Look::Opaque},
+    {"sign-player", 128, Look::Opaque},
+    {"sign-creature", 128, Look::Opaque},
+    {"sign-enemy", 128, Look::Opaque},
 };
 
 struct ExpectedSound {

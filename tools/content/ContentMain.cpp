@@ -53,6 +53,12 @@ std::vector<Product> products() {
   addPicture(list, "button", buttonPicture);
   addPicture(list, "pentagram", pentagramPicture);
   addPicture(list, "panel", panelPicture);
+  addPicture(list, "bar", barPicture);
+  addPicture(list, "bar-frame", barFramePicture);
+  addPicture(list, "sign-idle", signIdlePicture);
+  addPicture(list, "sign-player", signPlayerPicture);
+  addPicture(list, "sign-creature", signCreaturePicture);
+  addPicture(list, "sign-enemy", signEnemyPicture);
 
   addSound(list, "shot-pistol", pistolShot);
   addSound(list, "shot-rifle", rifleShot);

@@ -28,6 +28,14 @@ Canvas buttonPicture();
 Canvas pentagramPicture();
 Canvas panelPicture();
 
+// Pictures shown in the world: the items' health bar and the sign's faces (Signs.cpp).
+Canvas barPicture();
+Canvas barFramePicture();
+Canvas signIdlePicture();
+Canvas signPlayerPicture();
+Canvas signCreaturePicture();
+Canvas signEnemyPicture();
+
 // Effects (Effects.cpp); every one finished (faded and normalised).
 Samples pistolShot();
 Samples rifleShot();

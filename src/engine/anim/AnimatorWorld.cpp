@@ -8,7 +8,6 @@
 #include "engine/anim/AnimatorAccess.h"
 #include "engine/anim/Clip.h"
 #include "engine/anim/Controller.h"
-#include "engine/anim/ParameterNames.h"
 #include "engine/json/JsonDocument.h"
 #include "host/Log.h"
 
@@ -213,7 +212,6 @@ struct AnimatorWorld::Impl {
     const Controller& c = r.loaded->controller;
     std::unordered_map<std::string, std::uint32_t> targetOf;
     const std::size_t states = c.states.size();
-    std::vector<std::array<std::int32_t, anim::kProperties>> perState;  // built per target below
     // First the parts, in the order their names appear.
     for (const Clip* clip : r.loaded->stateClips) {
       if (!clip) continue;
@@ -318,11 +316,13 @@ struct AnimatorWorld::Impl {
 
   Pose currentPose(const Rec& r, std::size_t target) const {
     const ObjectData* part = engine.objects().find(r.targets[target]);
-    if (!part) return Pose{};
-    const Pose to = statePose(r, r.state, r.time, target, *part);
+    return part ? currentPose(r, target, *part) : Pose{};
+  }
+  Pose currentPose(const Rec& r, std::size_t target, const ObjectData& part) const {
+    const Pose to = statePose(r, r.state, r.time, target, part);
     if (!r.fading) return to;
     const Pose from =
-        r.fromFrozen ? r.frozen[target] : statePose(r, r.fromState, r.fromTime, target, *part);
+        r.fromFrozen ? r.frozen[target] : statePose(r, r.fromState, r.fromTime, target, part);
     const float w = std::clamp(r.fadeElapsed / r.fadeLength, 0.0f, 1.0f);
     return Pose{glm::mix(from.position, to.position, w), blend(from.rotation, to.rotation, w),
                 glm::mix(from.scale, to.scale, w)};
@@ -342,7 +342,7 @@ struct AnimatorWorld::Impl {
     for (std::size_t t = 0; t < r.targets.size(); ++t) {
       ObjectData* part = objects.find(r.targets[t]);
       if (!part) continue;
-      const Pose pose = currentPose(r, t);
+      const Pose pose = currentPose(r, t, *part);
       part->localPosition = pose.position;
       part->localRotation = pose.rotation;
       part->localScale = pose.scale;

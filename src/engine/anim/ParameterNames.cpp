@@ -29,11 +29,6 @@ host::AnimatorParameterId resolveParameterName(std::string_view text) {
   return id;
 }
 
-std::string_view parameterNameText(host::AnimatorParameterId id) {
-  const Table& t = table();
-  return id < t.texts.size() ? std::string_view(t.texts[id]) : std::string_view();
-}
-
 }  // namespace engine::anim
 
 host::AnimatorParameterId host::AnimatorParameter::resolve(std::string_view text) {

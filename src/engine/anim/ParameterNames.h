@@ -12,7 +12,5 @@ namespace engine::anim {
 
 // The id for this text, made on first sight.
 host::AnimatorParameterId resolveParameterName(std::string_view text);
-// The text of an id; empty for one never given out.
-std::string_view parameterNameText(host::AnimatorParameterId id);
 
 }  // namespace engine::anim

@@ -762,12 +762,27 @@ struct PhysicsWorld::Impl {
     std::erase_if(touching, [slot](const Pair& p) { return p.first == slot || p.second == slot; });
   }
 
+  // Bullet keeps the objects another one ignores by address, and ignoring goes both ways
+  // (ignoreCollision sets it on both): one freed while still named would match whatever is made
+  // next at its address, and that newcomer would pass through its partners, or not, depending
+  // on where the allocator put it. A freed object leaves its partners' lists first.
+  static void forgetIgnores(btCollisionObject& object) {
+    while (object.getNumObjectsWithoutCollision() > 0) {
+      auto* other = const_cast<btCollisionObject*>(object.getObjectWithoutCollision(0));
+      other->setIgnoreCollisionCheck(&object, false);
+      object.setIgnoreCollisionCheck(other, false);
+    }
+  }
+
   void removeCollider(std::uint32_t slot) {
     forgetPairs(slot);
     ColliderRec* rec = colliders[slot].get();
     const std::uint32_t bodySlot = rec->active ? rec->body : 0;
     if (rec->own && rec->own->getBroadphaseHandle()) world.removeCollisionObject(rec->own.get());
-    if (rec->own) emptyManifoldsOf(rec->own.get());
+    if (rec->own) {
+      emptyManifoldsOf(rec->own.get());
+      forgetIgnores(*rec->own);
+    }
     host::PhysicsAccess::slot(*rec->collider) = 0;
     colliders[slot].reset();
     freeColliders.push_back(slot);
@@ -791,6 +806,7 @@ struct PhysicsWorld::Impl {
     BodyRec* rec = bodies[slot].get();
     if (rec->inWorld) world.removeRigidBody(rec->body.get());
     emptyManifoldsOf(rec->body.get());
+    forgetIgnores(*rec->body);
     host::PhysicsAccess::slot(*rec->rigidbody) = 0;
     // Its colliders find their new place (static, or another body) in the next step.
     for (auto& c : colliders)

@@ -15,6 +15,7 @@ layout(location = 3) in mat4 aModel;
 layout(location = 7) in mat3 aNormalMatrix;
 uniform mat4 uViewProjection;
 uniform vec2 uTiling;
+uniform vec2 uUvOffset;  // where a sprite's rectangle starts in its texture
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -22,7 +23,7 @@ void main() {
   vec4 world = aModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vNormal = aNormalMatrix * aNormal;
-  vUv = aUv * uTiling;
+  vUv = aUv * uTiling + uUvOffset;
   gl_Position = uViewProjection * world;
 }
 )";
@@ -144,6 +145,7 @@ bool SurfaceProgram::build(std::string& error) {
   auto at = [&](const char* name) { return glGetUniformLocation(program, name); };
   viewProjection = at("uViewProjection");
   tiling = at("uTiling");
+  uvOffset = at("uUvOffset");
   worldMapped = at("uWorldMapped");
   color = at("uColor");
   texture = at("uTexture");

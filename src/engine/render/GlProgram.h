@@ -17,6 +17,7 @@ struct SurfaceProgram {
   GLuint program = 0;
   GLint viewProjection = -1;
   GLint tiling = -1;
+  GLint uvOffset = -1;
   GLint worldMapped = -1;
   GLint color = -1;
   GLint texture = -1;

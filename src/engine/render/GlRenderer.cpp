@@ -199,13 +199,21 @@ GlRenderer::GpuModel* GlRenderer::model(const std::string& path) {
   return models_.emplace(path, std::move(gpu)).first->second.get();
 }
 
-std::uint32_t GlRenderer::intern(const host::Material& material) {
-  const std::size_t hash = hashMaterial(material);
+std::uint32_t GlRenderer::intern(const host::Material& material, glm::vec2 uvOffset,
+                                 bool twoSided) {
+  std::size_t hash = hashMaterial(material);
+  hashMix(hash, std::hash<float>{}(uvOffset.x));
+  hashMix(hash, std::hash<float>{}(uvOffset.y));
+  hashMix(hash, twoSided ? 1u : 0u);
   auto& bucket = resolvedByHash_[hash];
-  for (std::uint32_t id : bucket)
-    if (resolved_[id].material == material) return id;
+  for (std::uint32_t id : bucket) {
+    const ResolvedMaterial& r = resolved_[id];
+    if (r.material == material && r.uvOffset == uvOffset && r.twoSided == twoSided) return id;
+  }
   ResolvedMaterial r;
   r.material = material;
+  r.uvOffset = uvOffset;
+  r.twoSided = twoSided;
   r.texture = material.image     ? material.image
               : material.texture ? host::textures::load(material.texture)
                                  : host::Texture();
@@ -245,6 +253,28 @@ GlRenderer::RendererCache& GlRenderer::resolve(const host::MeshRenderer& rendere
         intern(renderer.materials.empty() ? kWhite : renderer.materials.front()));
   }
   return cache;
+}
+
+std::uint32_t GlRenderer::resolve(const host::SpriteRenderer& sprite,
+                                  const host::Picture& picture) {
+  const host::ComponentHandle handle = host::ComponentAccess::handle(sprite);
+  if (handle.slot >= spriteCaches_.size()) spriteCaches_.resize(handle.slot + 1);
+  SpriteCache& cache = spriteCaches_[handle.slot];
+  if (cache.generation == handle.generation && cache.picture == picture &&
+      cache.material == sprite.material)
+    return cache.resolved;
+  cache.generation = handle.generation;
+  cache.picture = picture;
+  cache.material = sprite.material;
+  // The picture is the texture, its rectangle picked out by the texture coordinates.
+  host::Material m = sprite.material;
+  m.texture = host::Asset();
+  m.image = picture.texture;
+  m.worldMapped = false;
+  const glm::vec2 texels(picture.texture.width(), picture.texture.height());
+  m.tiling = glm::vec2(picture.rect.z, picture.rect.w) / texels;
+  cache.resolved = intern(m, glm::vec2(picture.rect.x, picture.rect.y) / texels, true);
+  return cache.resolved;
 }
 
 GLuint GlRenderer::textureName(host::TextureData& texture) {
@@ -347,6 +377,7 @@ void GlRenderer::collect(RenderWorld& world) {
     resolved_.clear();
     resolvedByHash_.clear();
     caches_.clear();
+    spriteCaches_.clear();
     resolvedForScene_ = engine.sceneLoads();
   }
   matrices_.clear();
@@ -364,6 +395,29 @@ void GlRenderer::collect(RenderWorld& world) {
       if (resolved_[material].material.transparent) key |= kTransparentBit;
       items_.push_back({key, matrix, 0.0f});
     }
+  }
+  collectSprites(world);
+}
+
+void GlRenderer::collectSprites(RenderWorld& world) {
+  if (world.sprites().empty()) return;
+  const GpuMesh* quad = primitive(host::PrimitiveMesh::Quad);
+  for (const auto& ref : world.sprites()) {
+    host::SpriteRenderer& sprite = *ref.get();
+    if (!world.shows(sprite)) continue;
+    const host::Picture& picture = sprite.shown();
+    const glm::vec2 size = sprite.size();
+    if (!picture || size.x <= 0.0f || size.y <= 0.0f) continue;
+    const std::uint32_t material = resolve(sprite, picture);
+    // The unit quad, scaled to the picture and moved so that the pivot sits on the object.
+    const glm::vec2 offset = (glm::vec2(0.5f) - picture.pivot) * size;
+    const auto matrix = static_cast<std::uint32_t>(matrices_.size());
+    matrices_.push_back(renderMatrix(sprite.object().index()) *
+                        glm::translate(glm::mat4(1.0f), glm::vec3(offset, 0.0f)) *
+                        glm::scale(glm::mat4(1.0f), glm::vec3(size, 1.0f)));
+    std::uint64_t key = (std::uint64_t(quad->id) << 32) | material;
+    if (resolved_[material].material.transparent) key |= kTransparentBit;
+    items_.push_back({key, matrix, 0.0f});
   }
 }
 
@@ -499,6 +553,11 @@ void GlRenderer::drawCamera(RenderWorld& world, const host::Camera& camera, glm:
     const host::Material& m = material.material;
     glUniform4fv(surface_.color, 1, glm::value_ptr(m.color));
     glUniform2fv(surface_.tiling, 1, glm::value_ptr(m.tiling));
+    glUniform2fv(surface_.uvOffset, 1, glm::value_ptr(material.uvOffset));
+    if (material.twoSided)
+      glDisable(GL_CULL_FACE);
+    else
+      glEnable(GL_CULL_FACE);
     glUniform1i(surface_.worldMapped, m.worldMapped);
     glUniform1i(surface_.lit, m.lit);
     glUniform1i(surface_.transparent, m.transparent);

@@ -4,7 +4,8 @@
 // the window and swaps.
 //
 // Drawing a camera: opaque meshes grouped by mesh and material, each group one instanced call;
-// then transparent ones, farthest first. Meshes, models and textures are uploaded on first use
+// then transparent ones, farthest first. Sprites are quads in the same list, their picture's
+// rectangle a material of its own. Meshes, models and textures are uploaded on first use
 // and kept; what each renderer resolved to is cached per component and looked at again only
 // when its mesh, model or materials change, so a frame does no file or string look-ups.
 #pragma once
@@ -68,6 +69,10 @@ class GlRenderer : public RenderBackend {
   struct ResolvedMaterial {
     host::Material material;
     host::Texture texture;  // the image or the loaded picture; empty for none
+    // Sprites: where their rectangle starts in the texture (its size is the material's tiling),
+    // and drawn from both sides.
+    glm::vec2 uvOffset{0.0f};
+    bool twoSided = false;
   };
   // What a MeshRenderer resolved to, kept by its component slot.
   struct RendererCache {
@@ -78,6 +83,13 @@ class GlRenderer : public RenderBackend {
     std::vector<GpuMesh*> parts;
     std::vector<std::uint32_t> partMaterial;  // into resolved_
   };
+  // What a SpriteRenderer resolved to, kept by its component slot.
+  struct SpriteCache {
+    std::uint32_t generation = 0;
+    host::Material material;
+    host::Picture picture;
+    std::uint32_t resolved = 0;  // into resolved_
+  };
   struct DrawItem {
     std::uint64_t key;     // transparent bit, mesh id, material id
     std::uint32_t matrix;  // into matrices_
@@ -87,10 +99,13 @@ class GlRenderer : public RenderBackend {
   void drawCamera(RenderWorld& world, const host::Camera& camera, glm::ivec2 size);
   void collect(RenderWorld& world);
   RendererCache& resolve(const host::MeshRenderer& renderer);
+  std::uint32_t resolve(const host::SpriteRenderer& sprite, const host::Picture& picture);
+  void collectSprites(RenderWorld& world);
   GpuMesh* upload(const MeshPart& part);
   GpuMesh* primitive(host::PrimitiveMesh shape);
   GpuModel* model(const std::string& path);
-  std::uint32_t intern(const host::Material& material);
+  std::uint32_t intern(const host::Material& material, glm::vec2 uvOffset = glm::vec2(0.0f),
+                       bool twoSided = false);
   GLuint textureName(host::TextureData& texture);
   void prepareFramebuffer(glm::ivec2 size);
   const glm::mat4& renderMatrix(std::uint32_t slot);
@@ -126,6 +141,7 @@ class GlRenderer : public RenderBackend {
   std::unordered_map<std::size_t, std::vector<std::uint32_t>> resolvedByHash_;
   long resolvedForScene_ = -1;
   std::vector<RendererCache> caches_;
+  std::vector<SpriteCache> spriteCaches_;
 
   // This frame: render matrices by object slot (valid where stamp_ equals frameStamp_), the
   // interpolated poses, and the draw list.

@@ -22,6 +22,24 @@ Material& MeshRenderer::sharedMaterial() {
 
 void MeshRenderer::setSharedMaterial(const Material& material) { sharedMaterial() = material; }
 
+void SpriteRenderer::fields(Fields<SpriteRenderer>& f) {
+  f("sprite", &SpriteRenderer::sprite)("material", &SpriteRenderer::material);
+}
+
+const Picture& SpriteRenderer::shown() {
+  if (!picture && sprite && sprite != failed_) {
+    picture = Picture::whole(textures::load(sprite));
+    if (!picture) failed_ = sprite;
+  }
+  return picture;
+}
+
+glm::vec2 SpriteRenderer::size() {
+  const Picture& p = shown();
+  if (!p || p.pixelsPerUnit <= 0.0f) return glm::vec2(0.0f);
+  return glm::vec2(p.rect.z, p.rect.w) / p.pixelsPerUnit;
+}
+
 void Light::fields(Fields<Light>& f) { f("color", &Light::color)("intensity", &Light::intensity); }
 
 void Camera::onCreate() {
@@ -30,6 +48,10 @@ void Camera::onCreate() {
 
 void MeshRenderer::onCreate() {
   if (auto* world = engine::runningService<engine::RenderWorld>()) world->addRenderer(*this);
+}
+
+void SpriteRenderer::onCreate() {
+  if (auto* world = engine::runningService<engine::RenderWorld>()) world->addSprite(*this);
 }
 
 void Light::onCreate() {
@@ -52,6 +74,7 @@ namespace engine {
 void registerRenderKinds(host::Registry& registry) {
   registry.component<host::Camera>("Camera")
       .component<host::MeshRenderer>("MeshRenderer")
+      .component<host::SpriteRenderer>("SpriteRenderer")
       .component<host::Light>("Light");
 }
 

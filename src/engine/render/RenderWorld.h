@@ -1,8 +1,8 @@
-// What there is to draw, kept for whichever backend draws it. Cameras, mesh renderers and lights
-// join when their components are created and drop out once removed; the world exists headless
-// too (the null backend is simply no backend), so the main camera and every field keep working
-// in the runner. A window's renderer plugs in as the backend and draws in the frame's render
-// step.
+// What there is to draw, kept for whichever backend draws it. Cameras, mesh and sprite renderers
+// and lights join when their components are created and drop out once removed; the world exists
+// headless too (the null backend is simply no backend), so the main camera and every field keep
+// working in the runner. A window's renderer plugs in as the backend and draws in the frame's
+// render step.
 #pragma once
 
 #include <vector>
@@ -14,7 +14,7 @@
 
 namespace engine {
 
-// Registers Camera, MeshRenderer and Light.
+// Registers Camera, MeshRenderer, SpriteRenderer and Light.
 void registerRenderKinds(host::Registry& registry);
 
 class RenderWorld;
@@ -34,12 +34,14 @@ class RenderWorld : public Service {
 
   void addCamera(host::Camera& camera) { cameras_.emplace_back(camera); }
   void addRenderer(host::MeshRenderer& renderer) { renderers_.emplace_back(renderer); }
+  void addSprite(host::SpriteRenderer& sprite) { sprites_.emplace_back(sprite); }
   void addLight(host::Light& light) { lights_.emplace_back(light); }
 
   // Live members only (removed ones are dropped here), in creation order; they include
   // disabled components and inactive objects, which the caller skips.
   const std::vector<host::Ref<host::Camera>>& cameras() { return compact(cameras_); }
   const std::vector<host::Ref<host::MeshRenderer>>& renderers() { return compact(renderers_); }
+  const std::vector<host::Ref<host::SpriteRenderer>>& sprites() { return compact(sprites_); }
   const std::vector<host::Ref<host::Light>>& lights() { return compact(lights_); }
 
   // The camera that views the scene (see host::render::mainCamera).
@@ -74,6 +76,7 @@ class RenderWorld : public Service {
   Engine& engine_;
   std::vector<host::Ref<host::Camera>> cameras_;
   std::vector<host::Ref<host::MeshRenderer>> renderers_;
+  std::vector<host::Ref<host::SpriteRenderer>> sprites_;
   std::vector<host::Ref<host::Light>> lights_;
   RenderBackend* backend_ = nullptr;
   OverlaySource* overlay_ = nullptr;

@@ -1,6 +1,6 @@
 // The services every running game has, in one place for the two programs: file requests,
-// physics, navigation, audio and the render world (drawn by a window's renderer when there is
-// one); widgets as they arrive.
+// physics, navigation, animators, audio and the render world (drawn by a window's renderer when
+// there is one); widgets as they arrive.
 #pragma once
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "game/creatures/GuardContact.h"
 
-#include "game/creatures/FastObject.h"
 #include "game/player/Player.h"
+#include "game/shared/FastObject.h"
 #include "game/shared/Names.h"
 #include "game/world/Spawner.h"
 #include "host/Scene.h"

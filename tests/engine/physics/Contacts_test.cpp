@@ -162,6 +162,26 @@ TEST_F(ContactsTest, APairMadeToIgnoreEachOtherPassesThrough) {
   }
 }
 
+// Bullets ignore their shooter and go; the next bullets are made where the last ones were freed.
+// A newcomer must not inherit a freed body's ignores: each box dropped here after the ghosts
+// before it were removed lands on the floor.
+TEST_F(ContactsTest, ABodyMadeAfterAnIgnoredOneWasFreedStillCollides) {
+  host::BoxCollider& floor = staticBox("Floor", {0, 0, 0}, {10, 1, 10});
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    host::Rigidbody& ghost = dynamicBox("Ghost", {0, 3, 0});
+    host::physics::ignoreCollision(ghost.object().component<host::BoxCollider>(), floor);
+    steps(2);
+    host::scene::removeNow(ghost.object());
+    steps(1);  // the removal is carried out and the body freed
+    host::Rigidbody& box = dynamicBox("Box", {0, 1.01f, 0});
+    steps(60);
+    EXPECT_NEAR(box.object().position().y, 1.0f, 0.05f);
+    host::scene::removeNow(box.object());
+    steps(1);
+  }
+}
+
 // Removes an object from inside onContact, the way a pickup or a bullet does.
 class Remover : public host::Component {
  public:

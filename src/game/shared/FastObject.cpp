@@ -1,4 +1,4 @@
-#include "game/creatures/FastObject.h"
+#include "game/shared/FastObject.h"
 
 #include <cmath>
 #include <string_view>
