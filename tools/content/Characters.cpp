@@ -296,14 +296,14 @@ GltfScene creatureRig() {
 GltfScene fistsRig() {
   GltfScene r;
   const Color skin{0.93f, 0.72f, 0.55f, 1};
-  const int left = addNode(r, "FistL", -1, {-0.22f, -0.24f, 0.3f});
-  addBox(r, "FistLMesh", left, {0, 0, 0}, {0.12f, 0.12f, 0.16f}, skin);
-  const int right = addNode(r, "FistR", -1, {0.22f, -0.25f, 0.25f});
-  addBox(r, "FistRMesh", right, {0, 0, 0}, {0.12f, 0.12f, 0.16f}, skin);
+  const int left = addNode(r, "FistL", -1, {-0.24f, -0.15f, 0.55f});
+  addBox(r, "FistLMesh", left, {0, 0, 0}, {0.08f, 0.08f, 0.1f}, skin);
+  const int right = addNode(r, "FistR", -1, {0.24f, -0.16f, 0.5f});
+  addBox(r, "FistRMesh", right, {0, 0, 0}, {0.08f, 0.08f, 0.1f}, skin);
   ClipBuilder punch(r, "punch");
   punch.scale(left, {{0, 0}, {0.02f, 1}, {0.33f, 1}, {0.35f, 0}})
       .scale(right, {{0, 0}, {0.02f, 1}, {0.33f, 1}, {0.35f, 0}})
-      .move(right, {{0, {0, 0, 0}}, {0.1f, {-0.14f, 0.18f, 0.32f}}, {0.35f, {0, 0, 0}}})
+      .move(right, {{0, {0, 0, 0}}, {0.1f, {-0.18f, 0.1f, 0.3f}}, {0.35f, {0, 0, 0}}})
       .move(left, {{0, {0, 0, 0}}, {0.1f, {0.02f, -0.03f, -0.05f}}, {0.35f, {0, 0, 0}}})
       .turn(right, {{0, {0, 0, 0}}, {0.1f, {-10, -15, 0}}, {0.35f, {0, 0, 0}}});
   r.animations.push_back(punch.finish({}));
