@@ -1,13 +1,13 @@
 #include "game/creatures/Enemy.h"
 
 #include <array>
-#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 
 #include "game/menus/Rank.h"
 #include "game/player/Player.h"
+#include "game/shared/FastObject.h"
 #include "game/shared/Names.h"
 #include "game/world/Gun.h"
 #include "game/world/GunFire.h"
@@ -35,7 +35,6 @@ constexpr float kPunchDamage = 5.0f;
 constexpr float kBulletDamage = 3.0f;
 constexpr float kBlowDamage = 6.0f;
 constexpr float kBlowPushBack = 5.0f;  // N, against the enemy's forward axis
-constexpr float kFastSpeed = 0.4f;     // m/s: any velocity component at least this hits hard
 constexpr float kBulletLinger = 1.0f;  // game seconds a player bullet stays after a hit
 
 constexpr float kShotForce = 6.0f * 40000.0f;  // N along the gun's forward axis, one step
@@ -57,17 +56,6 @@ struct Pattern {
   float reach;
 };
 constexpr Pattern kPatterns[gunfire::kGunKinds] = {{2.0f, 60.0f}, {0.5f, 45.0f}, {4.0f, 25.0f}};
-
-bool movesFast(glm::vec3 velocity) {
-  return std::abs(velocity.x) >= kFastSpeed || std::abs(velocity.y) >= kFastSpeed ||
-         std::abs(velocity.z) >= kFastSpeed;
-}
-
-bool hitsHard(const host::Object& other) {
-  for (std::string_view tag : {tags::kItem, tags::kGun, tags::kMelee, tags::kFriendly})
-    if (other.hasTag(tag)) return true;
-  return false;
-}
 
 const host::ContactPoint& firstPoint(const host::Contact& contact) {
   if (contact.points.empty()) throw std::out_of_range("contact without points");
@@ -197,7 +185,7 @@ void Enemy::onContact(const host::Contact& contact) {
     playClip(kHitClip);
   }
   // A dying enemy still takes the blow and pushes the object away.
-  if (hitsHard(other) && movesFast(contact.otherBody->velocity())) {
+  if (fastobject::hitsHard(other) && fastobject::movesFast(contact.otherBody->velocity())) {
     host::scene::instantiate(Effect, firstPoint(contact).point, glm::quat(1, 0, 0, 0));
     enemyhp -= kBlowDamage;
     contact.otherBody->addForce(-kBlowPushBack * object().forward());

@@ -1,7 +1,7 @@
 // What counts as a hard hit on a creature: an object the player throws or rides in (tagged
 // "Item", "Gun", "Melee" or "Friendly") whose body moves at 0.4 m/s or more along any one world
-// axis. Enemies, guards and friendly characters all take blows by this test, and items judge
-// their own strikes on enemies by the same speed.
+// axis. Enemies, guards and friendly characters all take blows by this test, and items and guns
+// judge their own strikes by the same speed.
 #pragma once
 
 #include <glm/glm.hpp>

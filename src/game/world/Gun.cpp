@@ -1,7 +1,6 @@
 #include "game/world/Gun.h"
 
-#include <cmath>
-
+#include "game/shared/FastObject.h"
 #include "game/shared/Names.h"
 #include "host/Scene.h"
 
@@ -12,12 +11,6 @@ namespace {
 constexpr float kDecaySeconds = 1.0f;  // game seconds between two losses of durability
 constexpr float kDecayLoss = 0.1f;
 constexpr float kHardHitLoss = 0.5f;
-constexpr float kFastSpeed = 0.4f;  // m/s: any velocity component at least this hits hard
-
-bool movesFast(glm::vec3 velocity) {
-  return std::abs(velocity.x) >= kFastSpeed || std::abs(velocity.y) >= kFastSpeed ||
-         std::abs(velocity.z) >= kFastSpeed;
-}
 
 }  // namespace
 
@@ -53,7 +46,7 @@ void Gun::onContact(const host::Contact& contact) {
     return;
   }
   if (other.hasTag(tags::kEnemy)) {
-    if (movesFast(object().component<host::Rigidbody>().velocity())) hp -= kHardHitLoss;
+    if (fastobject::movesFast(object().component<host::Rigidbody>().velocity())) hp -= kHardHitLoss;
     if (hp <= 0.0f) host::scene::remove(object());
   }
 }
