@@ -49,8 +49,8 @@ void Kurkkumopo::onFrame() {
       return;
     }
     if (id == kLifter && OnHandTime <= kLiftSeconds) {
-      host::scene::find(objects::kPlayer)
-          .translate(host::time::frameTime() * kLiftSpeed * object().up(), host::Space::World);
+      if (!player_) player_ = host::scene::find(objects::kPlayer);
+      player_.translate(host::time::frameTime() * kLiftSpeed * object().up(), host::Space::World);
     } else if (id == kHealer) {
       Player::Hp += kHealPerFrame;
     }

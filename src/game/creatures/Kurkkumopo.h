@@ -40,6 +40,11 @@ class Kurkkumopo : public host::Component {
   // The hand slot throws the creature: it is no longer carried, the loop stops and the throw
   // sound plays.
   void Fire2();
+
+ private:
+  // The player the lifting creature raises, found by name the first time it lifts and kept
+  // while that object lives (a removed object reads as none and is looked up again).
+  host::Object player_;
 };
 
 // Registers Kurkkumopo.

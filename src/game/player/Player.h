@@ -134,6 +134,9 @@ class Player : public host::Component {
   void onContact(const host::Contact& contact) override;
 
  private:
+  // The offer label's text is composed here and copied only when it changes, so that looking
+  // at a stand costs no allocation per frame.
+  std::string offerScratch_;
 };
 
 // Registers Player.

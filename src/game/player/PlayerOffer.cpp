@@ -40,21 +40,28 @@ bool castViewRay(const host::Camera& camera, float reach, host::RaycastHit& hit)
 }
 
 // The lines after the price: ammunition, fire delay and walking speed.
-std::string gunDetails(const Gun& gun) {
-  return "Ammo: " + host::text::formatInt(gun.ammo) +
-         "\nFirerate: " + host::text::formatFloat(gun.maxreadytoshoot) +
-         "\nSpeed: " + host::text::formatFloat(gun.movementspeed);
+void appendGunDetails(const Gun& gun, std::string& out) {
+  out += "Ammo: ";
+  out += host::text::formatInt(gun.ammo);
+  out += "\nFirerate: ";
+  out += host::text::formatFloat(gun.maxreadytoshoot);
+  out += "\nSpeed: ";
+  out += host::text::formatFloat(gun.movementspeed);
 }
 
 // The stand's offer: the name, the price in green, and for a gun its details in white.
-std::string offerText(const Buy& stand) {
+void writeOffer(const Buy& stand, std::string& out) {
   const host::Object sold = stand.BuyObj.prototype();
-  const std::string price = "\n <#007F0E> $" + host::text::formatInt(stand.Cost) + "\n <#FFFFFF>";
-  if (sold.hasTag(tags::kGun)) {
-    const Gun& gun = sold.component<Gun>();
-    return gun.gunname + price + gunDetails(gun);
-  }
-  return stand.BuyObj.name() + price;
+  const bool gun = sold.hasTag(tags::kGun);
+  out = gun ? sold.component<Gun>().gunname : stand.BuyObj.name();
+  out += "\n <#007F0E> $";
+  out += host::text::formatInt(stand.Cost);
+  out += "\n <#FFFFFF>";
+  if (gun) appendGunDetails(sold.component<Gun>(), out);
+}
+
+void show(host::Label& label, const std::string& text) {
+  if (label.text != text) label.text = text;
 }
 
 // What a press of fire does to an object with this tag; empty for nothing usable.
@@ -84,7 +91,10 @@ void Player::offerAndPurchase() {
   if (seen.hasTag(tags::kGun)) {
     // A gun lying in the world: its own numbers, no price, nothing to buy.
     const Gun& gun = seen.component<Gun>();
-    GunText->text = gun.gunname + "\n <#FFFFFF>" + gunDetails(gun);
+    offerScratch_ = gun.gunname;
+    offerScratch_ += "\n <#FFFFFF>";
+    appendGunDetails(gun, offerScratch_);
+    show(*GunText, offerScratch_);
     return;
   }
   if (!seen.hasTag(tags::kBuy)) {
@@ -94,7 +104,8 @@ void Player::offerAndPurchase() {
   const Buy& stand = seen.component<Buy>();
   // Closed: the label keeps whatever it showed and nothing is sold.
   if (stand.Block) return;
-  GunText->text = offerText(stand);
+  writeOffer(stand, offerScratch_);
+  show(*GunText, offerScratch_);
 
   if (!host::input::pressed(fire1()) || GameObjectOnHand || Money - stand.Cost < 0) return;
   const host::Object copy =
