@@ -79,8 +79,7 @@ TEST_F(LoadoutTest, AButtonIsInteractableFromFourTimesItsNumberOn) {
     for (int id = 0; id <= 24; ++id) {
       EXPECT_EQ(items[id]->object().component<host::Button>().interactable, id <= c.lastUnlocked)
           << "item " << id;
-      EXPECT_EQ(effects[id]->object().component<host::Button>().interactable,
-                id <= c.lastUnlocked)
+      EXPECT_EQ(effects[id]->object().component<host::Button>().interactable, id <= c.lastUnlocked)
           << "effect " << id;
     }
   }

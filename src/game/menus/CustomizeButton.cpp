@@ -33,8 +33,8 @@ void CustomizeButton::onFirstFrame() {
   host::Button& widget = *button;
   widget.interactable = false;
   // The button tints its own target, or the image on its object when it names none.
-  tinted_ = widget.targetGraphic ? widget.targetGraphic.get()
-                                 : object().findComponent<host::Image>();
+  tinted_ =
+      widget.targetGraphic ? widget.targetGraphic.get() : object().findComponent<host::Image>();
   const int rankNeeded = kRanksPerUnlock * id;
   if (host::Label* label = firstLabel(object()))
     label->text = "RANK " + host::text::formatInt(rankNeeded);

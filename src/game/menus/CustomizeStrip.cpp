@@ -13,8 +13,8 @@ void buildCustomizeStrip(const CustomizeStrip& strip) {
     host::Object copy = host::scene::instantiate(original, content);
     host::RectTransform& contentRect = host::ui::rectOf(content);
     contentRect.sizeDelta.x += strip.widenPerButton;
-    copy.setLocalPosition(glm::vec3(strip.firstPosition.x + strip.step * float(i),
-                                    strip.firstPosition.y, 0.0f));
+    copy.setLocalPosition(
+        glm::vec3(strip.firstPosition.x + strip.step * float(i), strip.firstPosition.y, 0.0f));
     copy.component<CustomizeButton>().id = i + 1;
   }
 }

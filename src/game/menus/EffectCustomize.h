@@ -1,6 +1,6 @@
 // The effect chooser of the customization screens. Its first frame lays out the strip of
-// EffectCustomizeButton copies (numbers 1 to 24) in "Effectscroll content"; a click on one stores its number
-// under "Effect", which the next level reads.
+// EffectCustomizeButton copies (numbers 1 to 24) in "Effectscroll content"; a click on one stores
+// its number under "Effect", which the next level reads.
 #pragma once
 
 #include "host/Component.h"

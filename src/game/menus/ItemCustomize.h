@@ -1,6 +1,6 @@
 // The starting item chooser of the customization screens. Its first frame lays out the strip of
-// ItemCustomizeButton copies (numbers 1 to 24) in "Itemscroll content"; a click on one stores its number
-// under "StartingItem", which the next level reads.
+// ItemCustomizeButton copies (numbers 1 to 24) in "Itemscroll content"; a click on one stores its
+// number under "StartingItem", which the next level reads.
 #pragma once
 
 #include "host/Component.h"

@@ -11,7 +11,8 @@ class ItemCustomizeButton : public CustomizeButton {
  public:
   host::Ref<ItemCustomize> itemCustomize;  // the chooser, shared by the copies of the template
 
-  ItemCustomizeButton() : CustomizeButton(storekeys::kStartingItem, storekeys::kStartingItemDefault) {}
+  ItemCustomizeButton()
+      : CustomizeButton(storekeys::kStartingItem, storekeys::kStartingItemDefault) {}
   static void fields(host::Fields<ItemCustomizeButton>& f);
 
   // Bound to the button's click. Nothing without a chooser.
