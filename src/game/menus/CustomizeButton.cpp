@@ -24,8 +24,9 @@ host::Label* firstLabel(host::Object object) {
 }  // namespace
 
 void CustomizeButton::onFirstFrame() {
-  if (id >= 0 && std::size_t(id) < sprite.size()) {
-    // Decoded once per file and shared between the screens that show it.
+  // An empty entry keeps the template's picture, as a number beyond the list does. Pictures are
+  // decoded once per file and shared between the buttons that show them.
+  if (id >= 0 && std::size_t(id) < sprite.size() && sprite[std::size_t(id)]) {
     if (host::Image* shown = image.get())
       shown->picture = host::Picture::whole(host::textures::load(sprite[std::size_t(id)]));
   }
