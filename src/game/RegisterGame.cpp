@@ -6,6 +6,10 @@
 #include "game/creatures/Kurkkumopo.h"
 #include "game/creatures/Pentagram.h"
 #include "game/creatures/Turret.h"
+#include "game/menus/EffectCustomize.h"
+#include "game/menus/EffectCustomizeButton.h"
+#include "game/menus/ItemCustomize.h"
+#include "game/menus/ItemCustomizeButton.h"
 #include "game/menus/Mlista.h"
 #include "game/menus/Rank.h"
 #include "game/menus/ReticleBuilder.h"
@@ -16,6 +20,7 @@
 #include "game/motor/PlayerMotor.h"
 #include "game/player/Player.h"
 #include "game/scenes/Idle.h"
+#include "game/scenes/SoundVolume.h"
 #include "game/state/GameState.h"
 #include "game/world/Arena.h"
 #include "game/world/ArenaGoal.h"
@@ -24,11 +29,13 @@
 #include "game/world/CreateEffect.h"
 #include "game/world/Destoryswith.h"
 #include "game/world/Destroywith.h"
+#include "game/world/Effects.h"
 #include "game/world/EndObject.h"
 #include "game/world/GetKills.h"
 #include "game/world/Gun.h"
 #include "game/world/Item.h"
 #include "game/world/Markers.h"
+#include "game/world/SetStartingItem.h"
 #include "game/world/SpawnOnTouch.h"
 #include "game/world/Spawner.h"
 #include "game/world/SpawnesOnTouch.h"
@@ -68,6 +75,13 @@ void registerGame(host::Registry& registry) {
   registerSpawnOnTouch(registry);
   registerSpawnesOnTouch(registry);
   registerCreateEffect(registry);
+  registerItemCustomize(registry);
+  registerItemCustomizeButton(registry);
+  registerEffectCustomize(registry);
+  registerEffectCustomizeButton(registry);
+  registerSetStartingItem(registry);
+  registerEffects(registry);
+  registerSoundVolume(registry);
 }
 
 }  // namespace game
