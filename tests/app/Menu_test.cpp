@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/Display.h"
+#include "engine/store/SettingsStore.h"
 
 #include "AppTestSupport.h"
 
@@ -157,6 +158,32 @@ TEST_F(Menu, ThePlayButtonsLoadTheirScenes) {
     EXPECT_EQ(out.at("scene"), c.scene) << c.button;
     EXPECT_EQ(apptest::logTexts(out, "error"), std::vector<std::string>{}) << c.button;
   }
+}
+
+// What the loadout screen stores reaches the first level: the starting item one unit in front
+// of the player, and the effect where the level puts it, gone 1.1 game seconds later.
+TEST_F(Menu, TheChosenStartingItemAndEffectAppearInTheLevel) {
+  const std::string store = (scratch_ / "choices.db").string();
+  {
+    engine::SettingsStore settings{std::filesystem::path(store)};
+    settings.writeInt("StartingItem", 5);  // a crate
+    settings.writeInt("Effect", 3);
+  }
+  const nlohmann::json start = run("1", 2, "", {"--store", store});
+  bool placed = false;
+  for (const nlohmann::json& o : start.at("objects")) {
+    if (o.at("name") != "Crate") continue;
+    const nlohmann::json& p = o.at("position");
+    // The player starts at (0, 0.9, −30) facing +z.
+    placed |= std::abs(p[0].get<double>()) < 0.05 && std::abs(p[2].get<double>() + 29.0) < 0.05;
+  }
+  EXPECT_TRUE(placed) << "no crate one unit in front of the player";
+  EXPECT_FALSE(apptest::object(start, "Effect3").is_null());
+  EXPECT_TRUE(apptest::object(start, "LevelEffect").is_null()) << "the effect's stand goes";
+  // Standing still, time runs at a tenth: 1.1 game seconds take about 11 real ones.
+  const nlohmann::json later = run("1", 1800, "", {"--store", store});
+  EXPECT_TRUE(apptest::object(later, "Effect3").is_null());
+  EXPECT_EQ(apptest::logTexts(later, "error"), std::vector<std::string>{});
 }
 
 TEST_F(Menu, AResolutionOutsideTheListChangesOnlyTheIndex) {
