@@ -60,8 +60,8 @@ std::vector<Product> products() {
   addPicture(list, "sign-creature", signCreaturePicture);
   addPicture(list, "sign-enemy", signEnemyPicture);
   for (int skin = 1; skin < kSkinCount; ++skin)
-    list.push_back({"skins/skin" + std::to_string(skin) + ".png",
-                    [skin] { return skinPicture(skin).png(); }});
+    list.push_back(
+        {"skins/skin" + std::to_string(skin) + ".png", [skin] { return skinPicture(skin).png(); }});
 
   addSound(list, "shot-pistol", pistolShot);
   addSound(list, "shot-rifle", rifleShot);
