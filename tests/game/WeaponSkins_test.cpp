@@ -3,7 +3,9 @@
 // tests/fixtures/game/previews/make-previews.sh) loaded from a scratch streaming folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@
 #include "host/Widgets.h"
 
 #include "TempFolder.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -232,6 +236,49 @@ TEST_F(WeaponSkins, AMissingOrDamagedPreviewKeepsTheTemplatesLookWithOneWarning)
     }
     EXPECT_EQ(mine, 1);
   }
+}
+
+// The shipped screen and level through the real runner: a skin chosen for weapon 2 on the skins
+// screen is what the shotgun (weapon 2) wears in level "1"; an empty store leaves it its own look.
+TEST(WeaponSkinsRun, TheShotgunInTheFirstLevelWearsTheSkinChosenOnTheScreen) {
+  testsupport::TempFolder folder("skins-run");
+  const fs::path store = folder.path() / "store.db", script = folder.path() / "script.json";
+  std::ofstream(script) << R"([{"frame": 3, "call": {"object": "WeaponCustomize",
+      "component": "WeaponCustomize", "method": "SetWeaponId", "args": [2]}},
+    {"frame": 4, "call": {"object": "WeaponCustomize", "component": "WeaponCustomize",
+      "method": "SetWeaponSkin", "args": [7]}}])";
+  const auto run = [&](const std::string& scene, const std::string& extra) {
+    const fs::path dump = folder.path() / (scene + ".json");
+    const std::string command = std::string(TARNQUIL_SIM_PATH) + " --scene " + scene +
+                                " --assets " + TARNQUIL_SOURCE_ASSETS + " --frames 6 --dump " +
+                                dump.string() + " " + extra + " 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return nlohmann::json::parse(std::ifstream(dump));
+  };
+  // What every part of the first object named Shotgun wears.
+  const auto shotgunSkins = [](const nlohmann::json& dump) {
+    std::vector<std::string> worn;
+    bool inShotgun = false;
+    for (const nlohmann::json& object : dump.at("objects")) {
+      if (object.at("name") == "Shotgun") {
+        if (inShotgun) break;
+        inShotgun = true;
+        continue;
+      }
+      if (!inShotgun) continue;
+      for (const nlohmann::json& c : object.value("components", nlohmann::json::array()))
+        if (c.at("type") == "MeshRenderer") worn.push_back(c.at("materials").at(0).value("name", ""));
+      if (worn.size() == 3) break;
+    }
+    return worn;
+  };
+
+  const nlohmann::json screen = run("skins", "--store " + store.string() + " --input " + script.string());
+  EXPECT_EQ(screen.at("store").at("gunskin2"), 7);
+  for (const nlohmann::json& line : screen.at("log")) EXPECT_NE(line.at("level"), "error") << line;
+  const std::vector<std::string> skin7(3, "skin7"), skin0(3, "skin0");
+  EXPECT_EQ(shotgunSkins(run("1", "--store " + store.string())), skin7);
+  EXPECT_EQ(shotgunSkins(run("1", "")), skin0);
 }
 
 }  // namespace
