@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Engine.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Display.h"
@@ -26,8 +28,6 @@
 #include "host/Widgets.h"
 
 #include "TempFolder.h"
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -267,13 +267,15 @@ TEST(WeaponSkinsRun, TheShotgunInTheFirstLevelWearsTheSkinChosenOnTheScreen) {
       }
       if (!inShotgun) continue;
       for (const nlohmann::json& c : object.value("components", nlohmann::json::array()))
-        if (c.at("type") == "MeshRenderer") worn.push_back(c.at("materials").at(0).value("name", ""));
+        if (c.at("type") == "MeshRenderer")
+          worn.push_back(c.at("materials").at(0).value("name", ""));
       if (worn.size() == 3) break;
     }
     return worn;
   };
 
-  const nlohmann::json screen = run("skins", "--store " + store.string() + " --input " + script.string());
+  const nlohmann::json screen =
+      run("skins", "--store " + store.string() + " --input " + script.string());
   EXPECT_EQ(screen.at("store").at("gunskin2"), 7);
   for (const nlohmann::json& line : screen.at("log")) EXPECT_NE(line.at("level"), "error") << line;
   const std::vector<std::string> skin7(3, "skin7"), skin0(3, "skin0");
