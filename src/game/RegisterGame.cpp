@@ -15,8 +15,11 @@
 #include "game/menus/ReticleBuilder.h"
 #include "game/menus/SceneButtons.h"
 #include "game/menus/ShowRank.h"
+#include "game/menus/Skin.h"
 #include "game/menus/TriggerMlista.h"
 #include "game/menus/Ui.h"
+#include "game/menus/WeaponCustomize.h"
+#include "game/menus/WeaponCustomizeButton.h"
 #include "game/motor/PlayerMotor.h"
 #include "game/player/Player.h"
 #include "game/scenes/Idle.h"
@@ -60,6 +63,9 @@ void registerGame(host::Registry& registry) {
   registerReticleBuilder(registry);
   registerUi(registry);
   registerSceneButtons(registry);
+  registerWeaponCustomize(registry);
+  registerWeaponCustomizeButton(registry);
+  registerSkin(registry);
   registerGun(registry);
   registerBuy(registry);
   registerMarkers(registry);

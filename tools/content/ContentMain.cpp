@@ -59,6 +59,9 @@ std::vector<Product> products() {
   addPicture(list, "sign-player", signPlayerPicture);
   addPicture(list, "sign-creature", signCreaturePicture);
   addPicture(list, "sign-enemy", signEnemyPicture);
+  for (int skin = 1; skin < kSkinCount; ++skin)
+    list.push_back(
+        {"skins/skin" + std::to_string(skin) + ".png", [skin] { return skinPicture(skin).png(); }});
 
   addSound(list, "shot-pistol", pistolShot);
   addSound(list, "shot-rifle", rifleShot);

@@ -36,6 +36,12 @@ Canvas signPlayerPicture();
 Canvas signCreaturePicture();
 Canvas signEnemyPicture();
 
+// Weapon skins 1 to kSkinCount − 1 (Skins.cpp); skin 0 is each weapon's own look. A skin whose
+// number leaves kSkinLooks − 1 over kSkinLooks glows: its material is drawn unlit.
+inline constexpr int kSkinCount = 100;
+inline constexpr int kSkinLooks = 7;
+Canvas skinPicture(int skin);
+
 // Effects (Effects.cpp); every one finished (faded and normalised).
 Samples pistolShot();
 Samples rifleShot();
