@@ -44,7 +44,7 @@ bool all(const engine::Image& shot, int x0, int y0, int x1, int y1, Test test) {
 TEST(MenuWindow, SettingsSliderPlayAndTheMissionList) {
   const apptest::Scratch scratch;
   // Canvas points: SETTINGS, the gap slider at 16 of 0..20, BACK, PLAY.
-  const std::string settings = at(240, 320), gap16 = at(705 + 400 * 16 / 20.0f, 525),
+  const std::string settings = at(240, 254), gap16 = at(705 + 400 * 16 / 20.0f, 525),
                     back = at(640, 95), play = at(240, 460);
   const std::string script = R"(
     "$0" --windowed )" + std::to_string(kWidth) +

@@ -151,7 +151,10 @@ TEST_F(Menu, ThePlayButtonsLoadTheirScenes) {
   const struct {
     const char* button;
     const char* scene;
-  } cases[] = {{"PlayButton", "1"}, {"ArenaButton", "arena"}};
+  } cases[] = {{"PlayButton", "1"},
+               {"ArenaButton", "arena"},
+               {"SkinsButton", "skins"},
+               {"LoadoutButton", "loadout"}};
   for (const auto& c : cases) {
     const std::string script = std::string(R"([ { "frame": 2, "click": ")") + c.button + R"(" } ])";
     const nlohmann::json out = run("0", 4, script);

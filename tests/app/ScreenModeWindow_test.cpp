@@ -30,7 +30,7 @@ std::string at(float x, float y, float scale, int height) {
 TEST(ScreenModeWindow, ResolutionKeepsTheWindowAndFullScreenKeepsTheResolution) {
   const apptest::Scratch scratch;
   // At 640 × 360 a canvas unit is half a pixel; once the window is 1280 × 720, one pixel.
-  const std::string settings = at(240, 320, 0.5f, 360);
+  const std::string settings = at(240, 254, 0.5f, 360);
   const std::string dropdown = at(375, 352, 0.5f, 360);
   // The list: the window's own size first (the display does not offer it), then Xvfb's one
   // mode, its screen's, each row as tall as the caption and the first right below it.

@@ -50,8 +50,11 @@ class WeaponSkins : public testing::Test {
   void start(const std::vector<std::string>& previews = {}) {
     fs::create_directories(folder_.path() / "scenes");
     fs::create_directories(folder_.path() / "streaming");
+    // A generated/ of its own keeps the build's generated previews out of these runs.
+    fs::create_directories(folder_.path() / "generated" / "streaming");
     fs::copy_file(kFixtures / "scenes/weapon-skins.json",
-                  folder_.path() / "scenes/weapon-skins.json", fs::copy_options::overwrite_existing);
+                  folder_.path() / "scenes/weapon-skins.json",
+                  fs::copy_options::overwrite_existing);
     for (const std::string& name : previews)
       fs::copy_file(kFixtures / "previews" / name, folder_.path() / "streaming" / name,
                     fs::copy_options::overwrite_existing);
@@ -86,9 +89,7 @@ class WeaponSkins : public testing::Test {
     return host::scene::find("Chooser").component<WeaponCustomize>();
   }
   // The name of the material on weapon `n`'s part.
-  static std::string worn(int n) {
-    return chooser().meshRenderers.at(n)->sharedMaterial().name;
-  }
+  static std::string worn(int n) { return chooser().meshRenderers.at(n)->sharedMaterial().name; }
   static std::vector<engine::LogLine> linesAtOrAbove(host::log::Level level) {
     std::vector<engine::LogLine> out;
     for (const engine::LogLine& line : engine::Log::instance().lines())
@@ -182,9 +183,9 @@ TEST_F(WeaponSkins, PreviewsFromOutsideToolsShowWhiteInTheSecondImage) {
   const struct {
     std::string file;
     int width, height;
-  } cases[] = {{"gunskin1.png", 8, 6},  // 16-bit RGB
-               {"gunskin2.png", 9, 7},  // Adam7-interlaced RGBA
-               {"gunskin3.png", 5, 4},  // grey + alpha
+  } cases[] = {{"gunskin1.png", 8, 6},    // 16-bit RGB
+               {"gunskin2.png", 9, 7},    // Adam7-interlaced RGBA
+               {"gunskin3.png", 5, 4},    // grey + alpha
                {"gunskin4.png", 16, 8}};  // progressive JPEG
   std::vector<std::string> files;
   for (const auto& c : cases) files.push_back(c.file);
@@ -217,7 +218,7 @@ TEST_F(WeaponSkins, PreviewsFromOutsideToolsShowWhiteInTheSecondImage) {
 }
 
 TEST_F(WeaponSkins, AMissingOrDamagedPreviewKeepsTheTemplatesLookWithOneWarning) {
-  for (const std::string& skin : {"5", "6"}) {  // 5 is cut off after its header, 6 is absent
+  for (const std::string skin : {"5", "6"}) {  // 5 is cut off after its header, 6 is absent
     SCOPED_TRACE("gunskin" + skin);
     start({"gunskin5.png"});
     engine::Log::instance().setEcho(false);

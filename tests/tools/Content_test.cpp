@@ -147,6 +147,8 @@ std::set<std::string> expectedFiles() {
     names.insert(std::string("pictures/") + p.name + ".png");
   for (const ExpectedSound& s : expectedSounds()) names.insert("sounds/" + s.name + ".wav");
   for (int skin = 1; skin < 100; ++skin) names.insert("skins/skin" + std::to_string(skin) + ".png");
+  for (int skin = 0; skin < 100; ++skin)
+    names.insert("streaming/gunskin" + std::to_string(skin) + ".png");
   for (const char* rig : {"humanoid", "creature", "fists"}) {
     names.insert(std::string("characters/") + rig + ".glb");
     names.insert(std::string("characters/") + rig + ".controller.json");

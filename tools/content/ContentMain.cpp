@@ -62,6 +62,11 @@ std::vector<Product> products() {
   for (int skin = 1; skin < kSkinCount; ++skin)
     list.push_back(
         {"skins/skin" + std::to_string(skin) + ".png", [skin] { return skinPicture(skin).png(); }});
+  // The skin buttons' previews, read by file request from the streaming folder: the skins
+  // themselves stand in until a capture of the weapons wearing them replaces them.
+  for (int skin = 0; skin < kSkinCount; ++skin)
+    list.push_back({"streaming/gunskin" + std::to_string(skin) + ".png",
+                    [skin] { return skinPreview(skin).png(); }});
 
   addSound(list, "shot-pistol", pistolShot);
   addSound(list, "shot-rifle", rifleShot);

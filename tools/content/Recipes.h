@@ -41,6 +41,9 @@ Canvas signEnemyPicture();
 inline constexpr int kSkinCount = 100;
 inline constexpr int kSkinLooks = 7;
 Canvas skinPicture(int skin);
+// The preview a skin button shows: the skin's picture, or for skin 0 (each weapon's own look) a
+// plain swatch.
+Canvas skinPreview(int skin);
 
 // Effects (Effects.cpp); every one finished (faded and normalised).
 Samples pistolShot();

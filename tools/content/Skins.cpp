@@ -95,4 +95,9 @@ Canvas skinPicture(int skin) {
   return canvas;
 }
 
+Canvas skinPreview(int skin) {
+  if (skin > 0) return skinPicture(skin);
+  return Canvas(kSide, kSide, Colour{0.55, 0.56, 0.6}, Canvas::Edges::Wrap);
+}
+
 }  // namespace content

@@ -34,16 +34,20 @@ fs::path folderOf(const fs::path& assetsFolder) {
   return folder;
 }
 
-bool readInside(const fs::path& folder, std::string_view requested, const FileKind& kind,
-                std::vector<std::uint8_t>& bytes, std::string& error) {
+namespace {
+
+enum class Outcome { Read, Missing, Refused };
+
+Outcome readIn(const fs::path& folder, std::string_view requested, const FileKind& kind,
+               std::vector<std::uint8_t>& bytes, std::string& error) {
   bytes.clear();
   if (requested.empty()) {
     error = "names no file";
-    return false;
+    return Outcome::Refused;
   }
   if (requested.find('\0') != std::string_view::npos) {
     error = "has a NUL character in it";
-    return false;
+    return Outcome::Refused;
   }
   const fs::path asked(requested);
   std::error_code ec;
@@ -51,25 +55,27 @@ bool readInside(const fs::path& folder, std::string_view requested, const FileKi
   if (ec) {
     error = "cannot be read: the streaming folder " + folder.string() +
             " cannot be resolved: " + ec.message();
-    return false;
+    return Outcome::Refused;
   }
   const fs::path target =
       fs::weakly_canonical(asked.is_absolute() ? asked : folder / asked, ec).lexically_normal();
   if (ec) {
     error = "cannot be resolved: " + ec.message();
-    return false;
+    return Outcome::Refused;
   }
   if (!within(base, target)) {
     error = "lies outside the streaming folder " + folder.string();
-    return false;
+    return Outcome::Refused;
   }
 
   ReadOnlyFile file(target);
   if (!file.isOpen()) {
-    error = file.openError() == ENOENT
-                ? "is not in the streaming folder"
-                : std::string("cannot be read: ") + std::strerror(file.openError());
-    return false;
+    if (file.openError() == ENOENT) {
+      error = "is not in the streaming folder";
+      return Outcome::Missing;
+    }
+    error = std::string("cannot be read: ") + std::strerror(file.openError());
+    return Outcome::Refused;
   }
   // The resolution above normalises the part of the path that does not exist yet by its text
   // alone, which a link reached again through ".." can lead past; what was opened is the
@@ -78,17 +84,42 @@ bool readInside(const fs::path& folder, std::string_view requested, const FileKi
       fs::read_symlink("/proc/self/fd/" + std::to_string(file.descriptor()), ec);
   if (ec) {
     error = "cannot tell where the path leads: " + ec.message();
-    return false;
+    return Outcome::Refused;
   }
   if (!within(base, opened)) {
     error = "lies outside the streaming folder " + folder.string();
-    return false;
+    return Outcome::Refused;
   }
   if (!file.readAll(kind, bytes, error)) {
     error = "cannot be read: " + error;
-    return false;
+    return Outcome::Refused;
   }
-  return true;
+  return Outcome::Read;
+}
+
+}  // namespace
+
+bool readInside(const fs::path& folder, std::string_view requested, const FileKind& kind,
+                std::vector<std::uint8_t>& bytes, std::string& error) {
+  return readIn(folder, requested, kind, bytes, error) == Outcome::Read;
+}
+
+bool readInside(const fs::path& folder, const fs::path& fallback, std::string_view requested,
+                const FileKind& kind, std::vector<std::uint8_t>& bytes, std::string& error) {
+  const Outcome first = readIn(folder, requested, kind, bytes, error);
+  if (first != Outcome::Missing || fallback.empty()) return first == Outcome::Read;
+  // The same name in the fallback: relative to the first folder, as the game builds paths from
+  // the streaming folder's own. Only a name that stays inside the first folder is looked for.
+  const fs::path asked(requested);
+  const fs::path relative = asked.is_absolute()
+                                ? asked.lexically_normal().lexically_relative(folder)
+                                : asked.lexically_normal();
+  if (relative.empty() || *relative.begin() == "..") return false;
+  std::string fallbackError;
+  if (readIn(fallback, (fallback / relative).string(), kind, bytes, fallbackError) == Outcome::Read)
+    return true;
+  bytes.clear();
+  return false;  // the first folder's reason stands
 }
 
 }  // namespace engine::streaming

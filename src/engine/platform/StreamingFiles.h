@@ -26,5 +26,11 @@ std::filesystem::path folderOf(const std::filesystem::path& assetsFolder);
 // "cannot be read: not a regular file (a named pipe)".
 bool readInside(const std::filesystem::path& folder, std::string_view requested,
                 const FileKind& kind, std::vector<std::uint8_t>& bytes, std::string& error);
+// The same, and a file missing from `folder` is looked for under the same name in `fallback`
+// (where the build writes what it makes for the streaming folder), with the same rules; the
+// first folder's reason is reported when neither has it. An empty `fallback` is not searched.
+bool readInside(const std::filesystem::path& folder, const std::filesystem::path& fallback,
+                std::string_view requested, const FileKind& kind, std::vector<std::uint8_t>& bytes,
+                std::string& error);
 
 }  // namespace engine::streaming

@@ -39,7 +39,13 @@ void failRequest(FileRequest& request, const std::string& reason) {
 }  // namespace
 
 FileRequests::FileRequests(Engine& engine)
-    : engine_(engine), folder_(streaming::folderOf(engine.assetsFolder())) {}
+    : engine_(engine),
+      folder_(streaming::folderOf(engine.assetsFolder())),
+      // What the build makes for the streaming folder (skin previews …) is in the generated
+      // folder's streaming/, found after the assets' own, like every generated file.
+      generatedFolder_(
+          (std::filesystem::absolute(engine.assetSearch().find("generated")) / "streaming")
+              .lexically_normal()) {}
 
 FileRequests::~FileRequests() {
   for (Pending& p : pending_)
@@ -67,7 +73,8 @@ void FileRequests::afterInput() {
   for (Pending& p : due_) {
     const std::shared_ptr<FileRequest> request = p.request.lock();
     if (!request) continue;
-    if (streaming::readInside(folder_, request->path(), files::kStreaming, bytes, error))
+    if (streaming::readInside(folder_, generatedFolder_, request->path(), files::kStreaming, bytes,
+                              error))
       FileRequestAccess::complete(*request, std::move(bytes));
     else
       failRequest(*request, error);

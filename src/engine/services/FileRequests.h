@@ -3,7 +3,8 @@
 // in the call that made it and a routine waiting for it resumes in that same later frame.
 // Reading happens right there on the frame's thread, whole files at a time up to
 // host::files::kMaxRequestBytes. It is a service, not part of platform/, because it needs the
-// frame; the path rules are engine::streaming's.
+// frame; the path rules are engine::streaming's. A file the assets' streaming folder lacks is
+// looked for in the generated folder's streaming/, where the build writes what it makes.
 #pragma once
 
 #include <filesystem>
@@ -36,6 +37,7 @@ class FileRequests : public Service {
   };
   Engine& engine_;
   std::filesystem::path folder_;
+  std::filesystem::path generatedFolder_;  // searched for what folder_ lacks
   std::vector<Pending> pending_;
   std::vector<Pending> due_;  // reused each frame
 };

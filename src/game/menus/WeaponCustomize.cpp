@@ -56,7 +56,9 @@ void WeaponCustomize::SetWeaponSkin(int set) {
   Skin::putOn({meshRenderers.at(static_cast<std::size_t>(id))}, Materials, Skin::storedSkin(id));
 }
 
-void WeaponCustomize::putOnStoredSkin() { Skin::putOn(meshRenderers, Materials, Skin::storedSkin(id)); }
+void WeaponCustomize::putOnStoredSkin() {
+  Skin::putOn(meshRenderers, Materials, Skin::storedSkin(id));
+}
 
 void registerWeaponCustomize(host::Registry& registry) {
   registry.component<WeaponCustomize>("WeaponCustomize");

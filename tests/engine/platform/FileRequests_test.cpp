@@ -164,6 +164,33 @@ TEST_F(FileRequestsTest, PathsThatLeaveTheFolderOrNameNoFileFailWithOneLogLine) 
   EXPECT_EQ(testsupport::logLinesContaining("file request \"a\\x0a[error] b\": is not in"), 1);
 }
 
+// What the build makes for the streaming folder lives in the generated folder's streaming/: a
+// name the assets' folder lacks is read from there, one it has is read from it, and a path that
+// leaves the folder is not looked for anywhere.
+TEST_F(FileRequestsTest, AFileTheFolderLacksIsReadFromTheGeneratedOne) {
+  const fs::path generated = assets() / "generated" / "streaming";
+  writeFile(generated / "made.bin", "made by the build");
+  writeFile(generated / "hello.bin", "the generated one");
+  writeFile(assets() / "generated" / "secret.bin", "not streaming");
+  startEngine({});  // the asset search settles where generated/ is when the engine starts
+  const std::string folder = host::application::streamingAssetsPath();
+  auto made = host::files::request(folder + "/made.bin");
+  auto relative = host::files::request("made.bin");
+  auto own = host::files::request("hello.bin");
+  auto escape = host::files::request("../generated/secret.bin");
+  auto missing = host::files::request("nowhere.bin");
+  frames(1);
+  EXPECT_EQ(made->text(), "made by the build") << made->error();
+  EXPECT_EQ(relative->text(), "made by the build") << relative->error();
+  EXPECT_EQ(own->text(), kBytes);
+  EXPECT_FALSE(escape->succeeded());
+  EXPECT_NE(escape->error().find("outside the streaming folder"), std::string::npos)
+      << escape->error();
+  EXPECT_FALSE(missing->succeeded());
+  EXPECT_NE(missing->error().find("is not in the streaming folder"), std::string::npos)
+      << missing->error();
+}
+
 TEST_F(FileRequestsTest, AFileOverTheLimitFailsWithoutBeingRead) {
   // Sparse files: their size costs no disk.
   writeFile(streaming() / "big.bin", "");
