@@ -23,6 +23,7 @@
 #include "game/motor/PlayerMotor.h"
 #include "game/player/Player.h"
 #include "game/scenes/Idle.h"
+#include "game/scenes/Nft.h"
 #include "game/scenes/SoundVolume.h"
 #include "game/state/GameState.h"
 #include "game/world/Arena.h"
@@ -55,6 +56,7 @@ void registerGame(host::Registry& registry) {
   registerFriendly(registry);
   registerKurkkumopo(registry);
   registerIdle(registry);
+  registerNft(registry);
   registerPentagram(registry);
   registerRank(registry);
   registerShowRank(registry);
