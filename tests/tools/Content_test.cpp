@@ -153,6 +153,7 @@ std::set<std::string> expectedFiles() {
     names.insert(std::string("characters/") + rig + ".glb");
     names.insert(std::string("characters/") + rig + ".controller.json");
   }
+  names.insert("models/rifle.glb");
   return names;
 }
 

@@ -22,5 +22,7 @@ struct CharacterFile {
 };
 
 std::vector<CharacterFile> characterFiles();
+// The other models, under models/ (Models.cpp).
+std::vector<CharacterFile> modelFiles();
 
 }  // namespace content

@@ -93,7 +93,9 @@ std::vector<Product> products() {
   }
   addSound(list, "rank-up", rankUp);
   addSound(list, "enemy-die", enemyDie);
-  for (CharacterFile& file : characterFiles())
+  std::vector<CharacterFile> models = characterFiles();
+  for (CharacterFile& file : modelFiles()) models.push_back(std::move(file));
+  for (CharacterFile& file : models)
     list.push_back({file.path, [bytes = std::move(file.bytes)] { return bytes; }});
   return list;
 }

@@ -83,9 +83,10 @@ struct Buffers {
 constexpr int kFloat = 5126, kUnsignedShort = 5123;
 constexpr int kArrayBuffer = 34962, kElementArrayBuffer = 34963;
 
-// A box's 24 vertices (4 per face, for flat normals) and 36 indices, wound for glTF's frame.
-int addBox(Buffers& b, Vec3 size, int& normals, int& indices) {
-  std::vector<float> p, n;
+// A box's 24 vertices (4 per face, for flat normals, each face holding the whole texture) and
+// 36 indices, wound for glTF's frame.
+int addBox(Buffers& b, Vec3 size, int& normals, int& uvs, int& indices) {
+  std::vector<float> p, n, t;
   std::vector<std::uint16_t> idx;
   for (int axis = 0; axis < 3; ++axis)
     for (int sign = -1; sign <= 1; sign += 2) {
@@ -100,6 +101,7 @@ int addBox(Buffers& b, Vec3 size, int& normals, int& indices) {
         normal[axis] = static_cast<float>(sign);
         p.insert(p.end(), at, at + 3);
         n.insert(n.end(), normal, normal + 3);
+        t.insert(t.end(), {0.5f * (c[0] + 1), 0.5f * (1 - c[1])});
       }
       // Counter-clockwise seen from outside in a right-handed frame.
       const std::uint16_t a = base, c1 = base + 1, c2 = base + 2, d = base + 3;
@@ -113,6 +115,7 @@ int addBox(Buffers& b, Vec3 size, int& normals, int& indices) {
                              number(-h[2]) + "],\"max\":" + list(h.data(), 3);
   const int positions = b.add(p.data(), p.size() * 4, 24, "VEC3", kFloat, bounds, kArrayBuffer);
   normals = b.add(n.data(), n.size() * 4, 24, "VEC3", kFloat, "", kArrayBuffer);
+  uvs = b.add(t.data(), t.size() * 4, 24, "VEC2", kFloat, "", kArrayBuffer);
   indices =
       b.add(idx.data(), idx.size() * 2, 36, "SCALAR", kUnsignedShort, "", kElementArrayBuffer);
   return positions;
@@ -145,12 +148,13 @@ std::vector<std::uint8_t> glbBytes(const GltfScene& scene) {
     nodes += "{\"name\":" + quoted(node.name) + ",\"translation\":" + list(t.data(), 3);
     if (!children.empty()) nodes += ",\"children\":[" + children + "]";
     if (node.hasBox) {
-      int normals = 0, indices = 0;
-      const int positions = addBox(b, node.boxSize, normals, indices);
+      int normals = 0, uvs = 0, indices = 0;
+      const int positions = addBox(b, node.boxSize, normals, uvs, indices);
       if (meshCount) meshes += ",", materials += ",";
       meshes += "{\"name\":" + quoted(node.name) + ",\"primitives\":[{\"attributes\":{" +
                 "\"POSITION\":" + std::to_string(positions) +
                 ",\"NORMAL\":" + std::to_string(normals) +
+                ",\"TEXCOORD_0\":" + std::to_string(uvs) +
                 "},\"indices\":" + std::to_string(indices) +
                 ",\"material\":" + std::to_string(meshCount) + "}]}";
       materials += "{\"name\":" + quoted(node.name) +
