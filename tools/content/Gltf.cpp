@@ -151,12 +151,11 @@ std::vector<std::uint8_t> glbBytes(const GltfScene& scene) {
       int normals = 0, uvs = 0, indices = 0;
       const int positions = addBox(b, node.boxSize, normals, uvs, indices);
       if (meshCount) meshes += ",", materials += ",";
-      meshes += "{\"name\":" + quoted(node.name) + ",\"primitives\":[{\"attributes\":{" +
-                "\"POSITION\":" + std::to_string(positions) +
-                ",\"NORMAL\":" + std::to_string(normals) +
-                ",\"TEXCOORD_0\":" + std::to_string(uvs) +
-                "},\"indices\":" + std::to_string(indices) +
-                ",\"material\":" + std::to_string(meshCount) + "}]}";
+      meshes +=
+          "{\"name\":" + quoted(node.name) + ",\"primitives\":[{\"attributes\":{" +
+          "\"POSITION\":" + std::to_string(positions) + ",\"NORMAL\":" + std::to_string(normals) +
+          ",\"TEXCOORD_0\":" + std::to_string(uvs) + "},\"indices\":" + std::to_string(indices) +
+          ",\"material\":" + std::to_string(meshCount) + "}]}";
       materials += "{\"name\":" + quoted(node.name) +
                    ",\"pbrMetallicRoughness\":{\"baseColorFactor\":" + list(node.color.data(), 4) +
                    ",\"metallicFactor\":0}}";
