@@ -17,13 +17,13 @@ namespace game {
 
 class lookat : public host::Component {
  public:
-  static constexpr float kFarMetres = 7.0f;         // beyond it, `plusy` raises the aim
+  static constexpr float kFarMetres = 7.0f;          // beyond it, `plusy` raises the aim
   static constexpr float kLostBelowMetres = -30.0f;  // world y that sends it home
 
   host::Object lookobject;  // what to face; the object named "Player" when left empty
   bool lockx = false;       // turn about the vertical axis only
   glm::vec3 startpos{53.27f, 8.35f, -71.6f};  // world metres; no turning while exactly here
-  float plusy = 0.0f;                          // metres of aim above the target
+  float plusy = 0.0f;                         // metres of aim above the target
 
   static void fields(host::Fields<lookat>& f);
   void onCreate() override;

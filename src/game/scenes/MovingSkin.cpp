@@ -15,8 +15,6 @@ void MovingSkin::onFrame() {
   if (local.x < kWrapBelow) self.setLocalPosition({kWrapTo, local.y, local.z});
 }
 
-void registerMovingSkin(host::Registry& registry) {
-  registry.component<MovingSkin>("MovingSkin");
-}
+void registerMovingSkin(host::Registry& registry) { registry.component<MovingSkin>("MovingSkin"); }
 
 }  // namespace game

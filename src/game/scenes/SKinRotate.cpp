@@ -10,8 +10,6 @@ void SKinRotate::onFrame() {
   object().rotate({0.0f, 0.0f, kDegreesPerSecond * host::time::frameTime()}, host::Space::Self);
 }
 
-void registerSKinRotate(host::Registry& registry) {
-  registry.component<SKinRotate>("SKinRotate");
-}
+void registerSKinRotate(host::Registry& registry) { registry.component<SKinRotate>("SKinRotate"); }
 
 }  // namespace game

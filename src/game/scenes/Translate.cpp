@@ -11,8 +11,6 @@ void translate::onFrame() {
   self.setPosition(self.position() + self.forward() * speed * host::time::frameTime());
 }
 
-void registerTranslate(host::Registry& registry) {
-  registry.component<translate>("translate");
-}
+void registerTranslate(host::Registry& registry) { registry.component<translate>("translate"); }
 
 }  // namespace game
