@@ -22,9 +22,15 @@
 #include "game/menus/WeaponCustomizeButton.h"
 #include "game/motor/PlayerMotor.h"
 #include "game/player/Player.h"
+#include "game/scenes/Gif.h"
 #include "game/scenes/Idle.h"
+#include "game/scenes/LookAt.h"
+#include "game/scenes/MovingSkin.h"
 #include "game/scenes/Nft.h"
+#include "game/scenes/RotationStuff.h"
+#include "game/scenes/SKinRotate.h"
 #include "game/scenes/SoundVolume.h"
+#include "game/scenes/Translate.h"
 #include "game/state/GameState.h"
 #include "game/world/Arena.h"
 #include "game/world/ArenaGoal.h"
@@ -57,6 +63,12 @@ void registerGame(host::Registry& registry) {
   registerKurkkumopo(registry);
   registerIdle(registry);
   registerNft(registry);
+  registerTranslate(registry);
+  registerRotationStuff(registry);
+  registerSKinRotate(registry);
+  registerMovingSkin(registry);
+  registerLookat(registry);
+  registerGif(registry);
   registerPentagram(registry);
   registerRank(registry);
   registerShowRank(registry);
