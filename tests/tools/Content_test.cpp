@@ -82,8 +82,9 @@ std::map<std::string, Bytes> readTree(const fs::path& folder) {
   return files;
 }
 
-// How a picture is meant to look at its edges.
-enum class Look { Tileable, Opaque, Clear };
+// How a picture is meant to look at its edges. An icon is clear all round its edge: a button
+// samples it with wrapping, and anything on one edge would show as a sliver at the opposite one.
+enum class Look { Tileable, Opaque, Clear, Icon };
 
 struct ExpectedPicture {
   const char* name;
@@ -115,6 +116,29 @@ constexpr ExpectedPicture kPictures[] = {
     {"sign-player", 128, Look::Opaque},
     {"sign-creature", 128, Look::Opaque},
     {"sign-enemy", 128, Look::Opaque},
+    {"item-pistol", 64, Look::Icon},
+    {"item-rifle", 64, Look::Icon},
+    {"item-shotgun", 64, Look::Icon},
+    {"item-bat", 64, Look::Icon},
+    {"item-crate", 64, Look::Icon},
+    {"item-barrel", 64, Look::Icon},
+    {"item-medkit", 64, Look::Icon},
+    {"item-mushroom", 64, Look::Icon},
+    {"item-coincrate", 64, Look::Icon},
+    {"item-creature0", 64, Look::Icon},
+    {"item-creature1", 64, Look::Icon},
+    {"item-creature2", 64, Look::Icon},
+    {"item-creature3", 64, Look::Icon},
+    {"item-creature4", 64, Look::Icon},
+    {"item-creature5", 64, Look::Icon},
+    {"item-creature6", 64, Look::Icon},
+    {"item-creature7", 64, Look::Icon},
+    {"item-friendly", 64, Look::Icon},
+    {"item-npc", 64, Look::Icon},
+    {"item-arenarifle", 64, Look::Icon},
+    {"item-balloon1", 64, Look::Icon},
+    {"item-balloon6", 64, Look::Icon},
+    {"item-bell", 64, Look::Icon},
 };
 
 struct ExpectedSound {
@@ -271,9 +295,15 @@ TEST_F(GeneratedContent, PicturesDecodeAtTheirSizesWithTheirEdgesAsMeant) {
     int opaque = 0;
     for (int y = 0; y < image.height; ++y)
       for (int x = 0; x < image.width; ++x) opaque += alpha(x, y) == 255;
-    if (want.look == Look::Clear) {
+    if (want.look == Look::Clear || want.look == Look::Icon) {
       const int last = want.size - 1;
       EXPECT_EQ(alpha(0, 0) + alpha(last, 0) + alpha(0, last) + alpha(last, last), 0);
+      int onEdge = 0;
+      for (int i = 0; i < want.size; ++i)
+        onEdge += alpha(i, 0) + alpha(i, last) + alpha(0, i) + alpha(last, i);
+      if (want.look == Look::Icon) {
+        EXPECT_EQ(onEdge, 0) << "drawn up to the edge";
+      }
       int shown = 0;
       for (std::size_t i = 3; i < image.rgba.size(); i += 4) shown += image.rgba[i] > 0;
       EXPECT_GT(shown, want.size * want.size / 50) << "hardly anything drawn";

@@ -45,6 +45,24 @@ std::vector<Product> products() {
   addPicture(list, "pickup-health", healthPickupPicture);
   addPicture(list, "pickup-money", moneyPickupPicture);
   addPicture(list, "pickup-mushroom", mushroomPickupPicture);
+  addPicture(list, "item-pistol", pistolItemPicture);
+  addPicture(list, "item-rifle", rifleItemPicture);
+  addPicture(list, "item-shotgun", shotgunItemPicture);
+  addPicture(list, "item-bat", batItemPicture);
+  addPicture(list, "item-crate", crateItemPicture);
+  addPicture(list, "item-barrel", barrelItemPicture);
+  addPicture(list, "item-medkit", medkitItemPicture);
+  addPicture(list, "item-mushroom", mushroomItemPicture);
+  addPicture(list, "item-coincrate", coinCrateItemPicture);
+  for (int kind = 0; kind < kCreatureKinds; ++kind)
+    list.push_back({"pictures/item-creature" + std::to_string(kind) + ".png",
+                    [kind] { return creatureItemPicture(kind).png(); }});
+  addPicture(list, "item-friendly", friendlyItemPicture);
+  addPicture(list, "item-npc", npcItemPicture);
+  addPicture(list, "item-arenarifle", arenaRifleItemPicture);
+  addPicture(list, "item-balloon1", balloon1ItemPicture);
+  addPicture(list, "item-balloon6", balloon6ItemPicture);
+  addPicture(list, "item-bell", bellItemPicture);
   addPicture(list, "crosshair", crosshairPicture);
   addPicture(list, "indicator", indicatorPicture);
   addPicture(list, "death", deathPicture);

@@ -28,6 +28,26 @@ Canvas buttonPicture();
 Canvas pentagramPicture();
 Canvas panelPicture();
 
+// The starting items' pictures on the loadout screen (ItemPictures.cpp); the coin uses the
+// pickup's.
+Canvas pistolItemPicture();
+Canvas rifleItemPicture();
+Canvas shotgunItemPicture();
+Canvas batItemPicture();
+Canvas crateItemPicture();
+Canvas barrelItemPicture();
+Canvas medkitItemPicture();
+Canvas mushroomItemPicture();
+Canvas coinCrateItemPicture();
+// Creature0 … Creature7 by kind, 0 .. kCreatureKinds-1 (declared with the voices below).
+Canvas creatureItemPicture(int kind);
+Canvas friendlyItemPicture();
+Canvas npcItemPicture();
+Canvas arenaRifleItemPicture();
+Canvas balloon1ItemPicture();
+Canvas balloon6ItemPicture();
+Canvas bellItemPicture();
+
 // Pictures shown in the world: the items' health bar and the sign's faces (Signs.cpp).
 Canvas barPicture();
 Canvas barFramePicture();
