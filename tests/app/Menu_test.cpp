@@ -151,7 +151,7 @@ TEST_F(Menu, ThePlayButtonsLoadTheirScenes) {
   const struct {
     const char* button;
     const char* scene;
-  } cases[] = {{"PlayButton", "1"},
+  } cases[] = {{"PlayButton", "cutscene"},
                {"ArenaButton", "arena"},
                {"SkinsButton", "skins"},
                {"LoadoutButton", "loadout"}};
