@@ -246,7 +246,7 @@ scene or input script, with a one-line reason on stderr.
 
 std::string gameUsage() {
   return R"(usage: tarnquil [options]
-  --scene NAME     the scene to start in (default 0, the main menu)
+  --scene NAME     the scene to start in (default splash, which leads to the menu)
   --windowed WxH   a window of W by H pixels instead of full screen
   --mobile         behave as on a touch device
   --dev            a development run

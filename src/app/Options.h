@@ -47,7 +47,7 @@ struct SimOptions {
 };
 
 struct GameOptions {
-  std::string scene = "0";
+  std::string scene = "splash";
   struct Size {
     int width;
     int height;

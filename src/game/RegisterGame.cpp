@@ -22,14 +22,18 @@
 #include "game/menus/WeaponCustomizeButton.h"
 #include "game/motor/PlayerMotor.h"
 #include "game/player/Player.h"
+#include "game/scenes/Cutscene.h"
 #include "game/scenes/Gif.h"
 #include "game/scenes/Idle.h"
+#include "game/scenes/LoadingScreen.h"
 #include "game/scenes/LookAt.h"
 #include "game/scenes/MovingSkin.h"
 #include "game/scenes/Nft.h"
 #include "game/scenes/RotationStuff.h"
 #include "game/scenes/SKinRotate.h"
 #include "game/scenes/SoundVolume.h"
+#include "game/scenes/Splashscreen.h"
+#include "game/scenes/Tarnquil.h"
 #include "game/scenes/Translate.h"
 #include "game/state/GameState.h"
 #include "game/world/Arena.h"
@@ -102,6 +106,10 @@ void registerGame(host::Registry& registry) {
   registerSetStartingItem(registry);
   registerEffects(registry);
   registerSoundVolume(registry);
+  registerSplashscreen(registry);
+  registerTarnquil(registry);
+  registerLoadingScreen(registry);
+  registerCutscene(registry);
 }
 
 }  // namespace game

@@ -29,8 +29,9 @@ class VideoPlayer : public Component {
  public:
   // The video file: a path, absolute or relative to the working folder, as given; a file of the
   // streaming-assets folder is named by its full path (host::application::streamingAssetsPath()
-  // + "/intro.mp4"). Only local files play: a location that starts with a scheme ("http:",
-  // "file:", "pipe:" …) is refused. Read by play().
+  // + "/intro.mp4"); one the streaming folder lacks plays from the build's generated streaming
+  // folder under the same relative name, as file requests find it. Only local files play: a
+  // location that starts with a scheme ("http:", "file:", "pipe:" …) is refused. Read by play().
   std::string url;
   // Start again from the beginning at the end instead of stopping (and reading as paused).
   bool loop = false;

@@ -180,7 +180,16 @@ TEST(GameScenes, EveryShippedSceneRunsCleanly) {
     ASSERT_EQ(run.status, 0) << name << ": " << run.err;
     const nlohmann::json out = apptest::readJson(scratch / "dump.json");
     EXPECT_EQ(apptest::logTexts(out, "error"), std::vector<std::string>{}) << name;
-    EXPECT_EQ(apptest::logTexts(out, "warning"), std::vector<std::string>{}) << name;
+    std::vector<std::string> warnings = apptest::logTexts(out, "warning");
+    // The intro video is made by a build step that goes without it where it cannot draw; the
+    // cutscene then says once that it has no video, and moves on.
+    if (name == "cutscene" &&
+        !std::filesystem::exists(std::filesystem::path(TARNQUIL_GENERATED_ASSETS) / "streaming" /
+                                 "cutscene.mp4"))
+      std::erase_if(warnings, [](const std::string& w) {
+        return w.find("cutscene.mp4") != std::string::npos;
+      });
+    EXPECT_EQ(warnings, std::vector<std::string>{}) << name;
   }
   EXPECT_GE(scenes, 2);
 }

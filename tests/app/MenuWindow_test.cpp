@@ -1,6 +1,6 @@
 // The main menu in the game's own window, worked with real X pointer and key events on a
-// display of the test's own: open the settings, drag the crosshair-gap slider, go back, play,
-// and hold Tab in the level. Screenshots between the steps show the settings page, the
+// display of the test's own: past the splash, open the settings, drag the crosshair-gap slider,
+// go back, play (a key skips the cutscene), and hold Tab in the level. Screenshots between the steps show the settings page, the
 // preview's wider crosshair, the level's crosshair drawn at the new gap (looking down at the
 // plaza's stone, so that no white sky hides where the arms are not) and the mission list.
 #include <gtest/gtest.h>
@@ -49,10 +49,10 @@ TEST(MenuWindow, SettingsSliderPlayAndTheMissionList) {
   const std::string script = R"(
     "$0" --windowed )" + std::to_string(kWidth) +
                              "x" + std::to_string(kHeight) +
-                             R"( --seconds 21 \
-      --screenshot-at "3:$1/menu.png" --screenshot-at "6:$1/settings.png" \
-      --screenshot-at "9:$1/moved.png" --screenshot-at "15:$1/level.png" \
-      --screenshot-at "18:$1/tab.png" &
+                             R"( --seconds 24 \
+      --screenshot-at "6:$1/menu.png" --screenshot-at "9:$1/settings.png" \
+      --screenshot-at "12:$1/moved.png" --screenshot-at "18:$1/level.png" \
+      --screenshot-at "21:$1/tab.png" &
     game=$!
     wait_for "$1/menu.png"
     win=$(xdotool search --sync --pid $game --name '^Tarnquil$' | head -1)
@@ -64,7 +64,7 @@ TEST(MenuWindow, SettingsSliderPlayAndTheMissionList) {
     wait_for "$1/moved.png"
     xdotool mousemove --window $win )" +
                              back + R"( sleep 0.3 click 1 sleep 0.5 mousemove --window $win )" +
-                             play + R"( sleep 0.3 click 1 sleep 3 mousemove_relative --sync -- 0 250
+                             play + R"( sleep 0.3 click 1 sleep 0.5 key F9 sleep 2.5 mousemove_relative --sync -- 0 250
     wait_for "$1/level.png"
     xdotool keydown Tab
     wait_for "$1/tab.png"

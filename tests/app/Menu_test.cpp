@@ -151,13 +151,15 @@ TEST_F(Menu, ThePlayButtonsLoadTheirScenes) {
   const struct {
     const char* button;
     const char* scene;
-  } cases[] = {{"PlayButton", "1"},
+  } cases[] = {{"PlayButton", "cutscene"},
                {"ArenaButton", "arena"},
                {"SkinsButton", "skins"},
                {"LoadoutButton", "loadout"}};
   for (const auto& c : cases) {
     const std::string script = std::string(R"([ { "frame": 2, "click": ")") + c.button + R"(" } ])";
-    const nlohmann::json out = run("0", 4, script);
+    // The dump is of the frame whose end loads the scene: the cutscene moves on by itself as
+    // soon as its video ends (at once when there is none).
+    const nlohmann::json out = run("0", 2, script);
     EXPECT_EQ(out.at("scene"), c.scene) << c.button;
     EXPECT_EQ(apptest::logTexts(out, "error"), std::vector<std::string>{}) << c.button;
   }

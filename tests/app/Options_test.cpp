@@ -54,7 +54,7 @@ TEST(Options, SimDefaultsAndHelpWithoutAScene) {
 
 TEST(Options, GameOptions) {
   const app::GameOptions defaults = app::parseGameOptions({});
-  EXPECT_EQ(defaults.scene, "0");
+  EXPECT_EQ(defaults.scene, "splash");
   EXPECT_FALSE(defaults.windowed);
   const app::GameOptions o = app::parseGameOptions(
       std::vector<std::string>{"--scene", "0", "--windowed", "1280x720", "--mobile", "--dev"});

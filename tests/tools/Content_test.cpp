@@ -88,8 +88,10 @@ enum class Look { Tileable, Opaque, Clear, Icon };
 
 struct ExpectedPicture {
   const char* name;
-  int size;  // px, square
+  int size;  // px: the width, and the height unless `height` says otherwise
   Look look;
+  int height = 0;  // px; 0: square
+  constexpr int rows() const { return height ? height : size; }
 };
 
 constexpr ExpectedPicture kPictures[] = {
@@ -139,6 +141,13 @@ constexpr ExpectedPicture kPictures[] = {
     {"item-balloon1", 64, Look::Icon},
     {"item-balloon6", 64, Look::Icon},
     {"item-bell", 64, Look::Icon},
+    {"logo", 1024, Look::Opaque, 512},
+    {"chant-1", 1024, Look::Opaque, 512},
+    {"chant-2", 1024, Look::Opaque, 512},
+    {"loading-plaza", 640, Look::Opaque, 360},
+    {"loading-crate", 640, Look::Opaque, 360},
+    {"loading-enemy", 640, Look::Opaque, 360},
+    {"loading-creature", 640, Look::Opaque, 360},
 };
 
 struct ExpectedSound {
@@ -153,6 +162,7 @@ std::vector<ExpectedSound> expectedSounds() {
       {"enemy-hit", 0.18, 0.32},   {"punch", 0.15, 0.25},      {"purchase", 0.38, 0.62},
       {"pickup", 0.15, 0.25},      {"bell", 0.9, 1.5},         {"jump", 0.22, 0.38},
       {"land", 0.22, 0.38},        {"rank-up", 0.9, 1.5},      {"enemy-die", 0.38, 0.62},
+      {"chant", 1.8, 2.2},
   };
   for (const char* ground : {"concrete", "grass", "wood", "metal"})
     for (int v = 1; v <= 3; ++v)
@@ -288,7 +298,7 @@ TEST_F(GeneratedContent, PicturesDecodeAtTheirSizesWithTheirEdgesAsMeant) {
         engine::decodeImage(file(std::string("pictures/") + want.name + ".png"), image, error))
         << error;
     EXPECT_EQ(image.width, want.size);
-    EXPECT_EQ(image.height, want.size);
+    EXPECT_EQ(image.height, want.rows());
     const auto alpha = [&](int x, int y) {
       return image.rgba[4 * std::size_t(y * image.width + x) + 3];
     };
@@ -308,7 +318,7 @@ TEST_F(GeneratedContent, PicturesDecodeAtTheirSizesWithTheirEdgesAsMeant) {
       for (std::size_t i = 3; i < image.rgba.size(); i += 4) shown += image.rgba[i] > 0;
       EXPECT_GT(shown, want.size * want.size / 50) << "hardly anything drawn";
     } else {
-      EXPECT_EQ(opaque, want.size * want.size);
+      EXPECT_EQ(opaque, want.size * want.rows());
     }
     if (want.look != Look::Tileable) continue;
     // Seamless: the step from the last column (row) to the first is like the steps beside it.

@@ -77,6 +77,13 @@ std::vector<Product> products() {
   addPicture(list, "sign-player", signPlayerPicture);
   addPicture(list, "sign-creature", signCreaturePicture);
   addPicture(list, "sign-enemy", signEnemyPicture);
+  addPicture(list, "logo", logoPicture);
+  addPicture(list, "chant-1", chantFirstPicture);
+  addPicture(list, "chant-2", chantSecondPicture);
+  addPicture(list, "loading-plaza", loadingPlazaPicture);
+  addPicture(list, "loading-crate", loadingCratePicture);
+  addPicture(list, "loading-enemy", loadingEnemyPicture);
+  addPicture(list, "loading-creature", loadingCreaturePicture);
   for (int skin = 1; skin < kSkinCount; ++skin)
     list.push_back(
         {"skins/skin" + std::to_string(skin) + ".png", [skin] { return skinPicture(skin).png(); }});
@@ -111,6 +118,7 @@ std::vector<Product> products() {
   }
   addSound(list, "rank-up", rankUp);
   addSound(list, "enemy-die", enemyDie);
+  addSound(list, "chant", chant);
   std::vector<CharacterFile> models = characterFiles();
   for (CharacterFile& file : modelFiles()) models.push_back(std::move(file));
   for (CharacterFile& file : models)

@@ -56,6 +56,18 @@ Canvas signPlayerPicture();
 Canvas signCreaturePicture();
 Canvas signEnemyPicture();
 
+// The way in (Intro.cpp): the splash's logo and the intro chant's two pictures and its sound.
+Canvas logoPicture();
+Canvas chantFirstPicture();
+Canvas chantSecondPicture();
+Samples chant();
+
+// The loading overlay's slideshow (Loading.cpp).
+Canvas loadingPlazaPicture();
+Canvas loadingCratePicture();
+Canvas loadingEnemyPicture();
+Canvas loadingCreaturePicture();
+
 // Weapon skins 1 to kSkinCount − 1 (Skins.cpp); skin 0 is each weapon's own look. A skin whose
 // number leaves kSkinLooks − 1 over kSkinLooks glows: its material is drawn unlit.
 inline constexpr int kSkinCount = 100;

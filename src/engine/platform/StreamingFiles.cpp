@@ -34,6 +34,22 @@ fs::path folderOf(const fs::path& assetsFolder) {
   return folder;
 }
 
+fs::path generatedFolderOf(const paths::AssetSearch& search) {
+  return (fs::absolute(search.find("generated")) / "streaming").lexically_normal();
+}
+
+fs::path fallbackFor(const fs::path& folder, const fs::path& fallback, std::string_view requested) {
+  if (fallback.empty()) return {};
+  // Relative to the first folder, as the game builds paths from the streaming folder's own.
+  // Only a name that stays inside the first folder is looked for.
+  const fs::path asked(requested);
+  const fs::path relative = asked.is_absolute()
+                                ? asked.lexically_normal().lexically_relative(folder)
+                                : asked.lexically_normal();
+  if (relative.empty() || *relative.begin() == "..") return {};
+  return fallback / relative;
+}
+
 namespace {
 
 enum class Outcome { Read, Missing, Refused };
@@ -108,16 +124,10 @@ bool readInside(const fs::path& folder, const fs::path& fallback, std::string_vi
                 const FileKind& kind, std::vector<std::uint8_t>& bytes, std::string& error) {
   const Outcome first = readIn(folder, requested, kind, bytes, error);
   if (first != Outcome::Missing || fallback.empty()) return first == Outcome::Read;
-  // The same name in the fallback: relative to the first folder, as the game builds paths from
-  // the streaming folder's own. Only a name that stays inside the first folder is looked for.
-  const fs::path asked(requested);
-  const fs::path relative = asked.is_absolute()
-                                ? asked.lexically_normal().lexically_relative(folder)
-                                : asked.lexically_normal();
-  if (relative.empty() || *relative.begin() == "..") return false;
+  const fs::path other = fallbackFor(folder, fallback, requested);
+  if (other.empty()) return false;
   std::string fallbackError;
-  if (readIn(fallback, (fallback / relative).string(), kind, bytes, fallbackError) == Outcome::Read)
-    return true;
+  if (readIn(fallback, other.string(), kind, bytes, fallbackError) == Outcome::Read) return true;
   bytes.clear();
   return false;  // the first folder's reason stands
 }

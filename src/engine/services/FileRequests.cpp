@@ -43,9 +43,7 @@ FileRequests::FileRequests(Engine& engine)
       folder_(streaming::folderOf(engine.assetsFolder())),
       // What the build makes for the streaming folder (skin previews …) is in the generated
       // folder's streaming/, found after the assets' own, like every generated file.
-      generatedFolder_(
-          (std::filesystem::absolute(engine.assetSearch().find("generated")) / "streaming")
-              .lexically_normal()) {}
+      generatedFolder_(streaming::generatedFolderOf(engine.assetSearch())) {}
 
 FileRequests::~FileRequests() {
   for (Pending& p : pending_)

@@ -4,6 +4,7 @@
 // never slows a video), and only while the player is enabled on an active object.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,10 @@ struct VideoPlayback {
   double knownLength = 0;  // s: the file's length, or where it ended when the file did not say
   float volume = 1;        // 0..1, audio track 0
   bool skipDelta = false;  // the frame play() was called in adds no time
+  // The streaming-assets folder, and where the build writes what it makes for it (see
+  // engine::streaming::fallbackFor); set by the video service, empty without one.
+  std::filesystem::path streamingFolder;
+  std::filesystem::path streamingFallback;
 
   void play(const std::string& url);
   void pause();
@@ -35,6 +40,9 @@ struct VideoPlayback {
 
  private:
   bool open(const std::string& url);
+  // The file to open for `url`: a file the streaming folder lacks comes from the fallback when
+  // it is there; anything else is `url` as given.
+  std::string fileFor(const std::string& url) const;
   bool decode();
   // Ends playback with one log line; the last picture stays in the texture.
   void fail(const std::string& reason);

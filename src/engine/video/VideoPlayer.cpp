@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
+#include "engine/platform/StreamingFiles.h"
 #include "engine/render/TextureData.h"
 #include "engine/video/VideoPlayback.h"
 #include "engine/video/VideoService.h"
@@ -38,6 +41,19 @@ void VideoPlayback::fail(const std::string& reason) {
   stream.reset();
 }
 
+std::string VideoPlayback::fileFor(const std::string& url) const {
+  namespace fs = std::filesystem;
+  if (streamingFallback.empty()) return url;
+  std::error_code ec;
+  const fs::path asked = fs::absolute(url, ec);
+  if (ec || fs::status(asked, ec).type() != fs::file_type::not_found) return url;
+  const fs::path other =
+      engine::streaming::fallbackFor(streamingFolder, streamingFallback, asked.string());
+  // When neither has it, the reason names the location as it was given.
+  if (other.empty() || fs::status(other, ec).type() == fs::file_type::not_found) return url;
+  return other.string();
+}
+
 bool VideoPlayback::open(const std::string& url) {
   sound.reset();
   stream.reset();
@@ -53,7 +69,7 @@ bool VideoPlayback::open(const std::string& url) {
     return false;
   }
   std::string reason;
-  stream = engine::VideoStream::open(url, reason);
+  stream = engine::VideoStream::open(fileFor(url), reason);
   if (!stream) {
     fail(reason);
     return false;

@@ -1,5 +1,6 @@
 #include "engine/video/VideoService.h"
 
+#include "engine/platform/StreamingFiles.h"
 #include "engine/video/VideoPlayback.h"
 
 namespace engine {
@@ -8,7 +9,18 @@ void registerVideoKinds(host::Registry& registry) {
   registry.component<host::VideoPlayer>("VideoPlayer");
 }
 
-VideoService::VideoService(Engine& engine) : engine_(engine) {}
+VideoService::VideoService(Engine& engine)
+    : engine_(engine),
+      streamingFolder_(streaming::folderOf(engine.assetsFolder())),
+      // The intro video is made by the build, so it is found where file requests find what the
+      // build writes for the streaming folder.
+      streamingFallback_(streaming::generatedFolderOf(engine.assetSearch())) {}
+
+void VideoService::add(host::VideoPlayer& player) {
+  player.playback().streamingFolder = streamingFolder_;
+  player.playback().streamingFallback = streamingFallback_;
+  players_.emplace_back(player);
+}
 
 VideoService::~VideoService() {
   // The players outlive the services; their sound goes now, while the audio service that made

@@ -2,6 +2,7 @@
 // frame (after the frame's hooks and routines, before the render), by the frame's real delta.
 #pragma once
 
+#include <filesystem>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -20,7 +21,8 @@ class VideoService : public Service {
   explicit VideoService(Engine& engine);
   ~VideoService() override;
 
-  void add(host::VideoPlayer& player) { players_.emplace_back(player); }
+  // Also tells the player where the streaming folder and its generated stand-in are.
+  void add(host::VideoPlayer& player);
   // Live players, in creation order.
   const std::vector<host::Ref<host::VideoPlayer>>& players();
 
@@ -31,6 +33,8 @@ class VideoService : public Service {
   bool shows(const host::VideoPlayer& player) const;
 
   Engine& engine_;
+  std::filesystem::path streamingFolder_;
+  std::filesystem::path streamingFallback_;
   std::vector<host::Ref<host::VideoPlayer>> players_;
   std::vector<host::VideoPlayer*> snapshot_;
 };

@@ -47,10 +47,13 @@ class VideoTest : public ::testing::Test {
  protected:
   void SetUp() override { start(false); }
   // With `audio`, the audio service comes first, on a sound device, as in the game.
-  void start(bool audio) {
+  // With `ownGenerated`, the assets folder has a generated/ of its own, which the engine then
+  // searches instead of the build's.
+  void start(bool audio, bool ownGenerated = false) {
     engine::registerVideoKinds(host::registry());
     engine::Log::instance().clear();
     folder_ = std::make_unique<testsupport::TempFolder>("video");
+    if (ownGenerated) std::filesystem::create_directories(folder_->path() / "generated");
     engine::EngineOptions options;
     options.assets = folder_->path();
     options.storeFile = folder_->path() / "settings.db";
@@ -251,6 +254,48 @@ TEST_F(VideoTest, FilesThatCannotBeOpenedReadAsPausedAtOnceWithOneLogLine) {
     EXPECT_NE(line.find("\"" + c.url + "\""), std::string::npos) << line;
     EXPECT_NE(line.find(c.why), std::string::npos) << line;
     host::scene::removeNow(video.object());
+  }
+}
+
+// A file of the streaming folder that it lacks plays from the generated folder's streaming/
+// (the folder's own copy first); a name that leads out of the streaming folder, or one neither
+// has, is not looked for there, and the log names the location as given.
+TEST_F(VideoTest, AStreamingFileTheFolderLacksPlaysFromTheGeneratedFolder) {
+  namespace fs = std::filesystem;
+  TearDown();
+  start(false, /*ownGenerated=*/true);
+  const fs::path streaming = folder() / "streaming";
+  const fs::path generated = folder() / "generated" / "streaming";
+  fs::create_directories(streaming / "films");
+  fs::create_directories(generated / "films");
+  writeClip(generated / "films" / "made.mp4", {});
+  ClipSpec blue;
+  blue.seconds = {kBlue};
+  writeClip(generated / "own.mp4", {});
+  writeClip(streaming / "own.mp4", blue);
+  // What "streaming/../x/outside.mp4" would name if ".." were followed into the fallback.
+  fs::create_directories(folder() / "generated" / "x");
+  writeClip(folder() / "generated" / "x" / "outside.mp4", {});
+
+  host::VideoPlayer& made = player((streaming / "films" / "made.mp4").string());
+  made.play();
+  frames(1);
+  EXPECT_TRUE(made.isPlaying());
+  EXPECT_TRUE(looksLike(made.texture(), 32, 10, kRed));
+  host::VideoPlayer& own = player((streaming / "own.mp4").string());
+  own.play();
+  frames(1);
+  EXPECT_TRUE(looksLike(own.texture(), 32, 10, kBlue)) << "the streaming folder's own comes first";
+  EXPECT_EQ(logLines(), 0u) << allLog();
+
+  for (const std::string& location :
+       {(streaming / "missing.mp4").string(), (streaming / ".." / "x" / "outside.mp4").string()}) {
+    engine::Log::instance().clear();
+    host::VideoPlayer& lacking = player(location);
+    lacking.play();
+    EXPECT_TRUE(lacking.isPaused()) << location;
+    ASSERT_EQ(logLines(), 1u) << location;
+    EXPECT_NE(allLog().find("\"" + location + "\""), std::string::npos) << allLog();
   }
 }
 
