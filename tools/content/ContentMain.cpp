@@ -93,6 +93,7 @@ std::vector<Product> products() {
   }
   addSound(list, "rank-up", rankUp);
   addSound(list, "enemy-die", enemyDie);
+  addSound(list, "cutscene-music", filmMusic);
   for (CharacterFile& file : characterFiles())
     list.push_back({file.path, [bytes = std::move(file.bytes)] { return bytes; }});
   return list;
