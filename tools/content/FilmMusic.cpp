@@ -101,7 +101,7 @@ Samples filmMusic() {
   shape(rush, [](double t) { return std::pow(t / kRush, 2.0); });
   mix(s, rush, 0.5, kHitAt - kRush);
 
-  mix(s, hit(random), 1.3, kHitAt);
+  mix(s, hit(random), 0.75, kHitAt);
   fitLength(s, kLength);
   finish(s);
   return s;

@@ -9,6 +9,10 @@
 #include <SDL.h>
 #include <unistd.h>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -89,6 +93,11 @@ int make(const Options& options) {
     return kExitUnavailable;
   }
 
+  // The game's own log and FFmpeg's notes stay out of the build's output; the run's faults are
+  // reported on their own.
+  engine::Log::instance().setEcho(false);
+  av_log_set_level(AV_LOG_ERROR);
+
   app::RunConfig config;
   config.program = "tarnquil-film";
   config.scene = "1";
@@ -135,8 +144,6 @@ int make(const Options& options) {
     }
   } unplug{plugged};
 
-  // The game's own log stays out of the build's output; the run's faults are reported below.
-  engine::Log::instance().setEcho(false);
   if (const int status = runner.start(); status != app::kExitOk) return status;
   engine::Engine& engine = runner.engine();
 
