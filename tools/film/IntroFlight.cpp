@@ -4,7 +4,7 @@ namespace film {
 
 FlightPath introFlight() {
   // Level 1's ground is y = 0; the outer walls stand at x, z = ±41. The keys keep the camera
-  // clear of walls, rails and roofs: each leg was looked at frame by frame.
+  // clear of walls, rails, roofs and tree tops, checked on frames taken from the video.
   return FlightPath({
       {0.0, {0.0f, 1.8f, -39.0f}, {0.0f, 1.2f, -27.0f}},    // low at the plaza's south edge
       {2.5, {-2.0f, 7.0f, -31.0f}, {-6.0f, 0.5f, -14.0f}},  // rising over the plaza
