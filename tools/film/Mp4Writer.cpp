@@ -256,7 +256,11 @@ bool Mp4Writer::addPicture(const engine::Image& frame, std::string& error) {
   const int stride = frame.width * 4;
   const std::uint8_t* top = frame.rgba.data() + std::size_t(frame.height - 1) * stride;
   const int strides[1] = {-stride};
-  sws_scale(scaler_, &top, strides, 0, frame.height, picture_->data, picture_->linesize);
+  result = sws_scale(scaler_, &top, strides, 0, frame.height, picture_->data, picture_->linesize);
+  if (result <= 0) {
+    error = failure("cannot convert a picture to yuv420p", result < 0 ? result : AVERROR_BUG);
+    return false;
+  }
   picture_->pts = pictures_++;
   if (!encode(video_, videoStream_, picture_, "a picture", error)) return false;
   const std::int64_t end = av_rescale_q(pictures_, video_->time_base, audio_->time_base);
