@@ -119,6 +119,7 @@ std::vector<Product> products() {
   addSound(list, "rank-up", rankUp);
   addSound(list, "enemy-die", enemyDie);
   addSound(list, "chant", chant);
+  addSound(list, "cutscene-music", filmMusic);
   std::vector<CharacterFile> models = characterFiles();
   for (CharacterFile& file : modelFiles()) models.push_back(std::move(file));
   for (CharacterFile& file : models)

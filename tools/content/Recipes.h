@@ -102,4 +102,7 @@ constexpr int kCreatureKinds = 8;
 Samples creatureLoop(int kind);
 Samples creatureThrow(int kind);
 
+// The intro video's music, 14 s (FilmMusic.cpp).
+Samples filmMusic();
+
 }  // namespace content
