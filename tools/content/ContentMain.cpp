@@ -63,6 +63,9 @@ std::vector<Product> products() {
   addPicture(list, "item-balloon1", balloon1ItemPicture);
   addPicture(list, "item-balloon6", balloon6ItemPicture);
   addPicture(list, "item-bell", bellItemPicture);
+  for (int effect = 0; effect <= kEffectCount; ++effect)
+    list.push_back({"pictures/effect-" + std::to_string(effect) + ".png",
+                    [effect] { return effectPicture(effect).png(); }});
   addPicture(list, "crosshair", crosshairPicture);
   addPicture(list, "indicator", indicatorPicture);
   addPicture(list, "death", deathPicture);

@@ -48,6 +48,11 @@ Canvas balloon1ItemPicture();
 Canvas balloon6ItemPicture();
 Canvas bellItemPicture();
 
+// The level-start effects' pictures on the loadout screen (EffectPictures.cpp): Effect1 …
+// Effect<kEffectCount> by number, each its kind in its own colours; 0 is "no effect".
+inline constexpr int kEffectCount = 24;
+Canvas effectPicture(int effect);
+
 // Pictures shown in the world: the items' health bar and the sign's faces (Signs.cpp).
 Canvas barPicture();
 Canvas barFramePicture();
