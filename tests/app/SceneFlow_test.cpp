@@ -74,6 +74,24 @@ TEST_F(Cutscene, TheVideoPlaysToItsEndOrUntilAKeyThenTheLevelLoads) {
   EXPECT_EQ(skipped.at("scene"), "1");
 }
 
+// The game's own intro video, which the build makes into its generated streaming folder: the
+// cutscene as it ships finds it there, shows it for its whole 14 seconds and then leads on.
+TEST(SceneFlow, TheIntroVideoPlaysThroughTheCutsceneToItsEnd) {
+  if (!fs::exists(fs::path(TARNQUIL_GENERATED_ASSETS) / "streaming" / "cutscene.mp4"))
+    GTEST_SKIP() << "the build could not make the intro video here (no display)";
+  const apptest::Scratch scratch;
+  const std::string dump = (scratch / "out.json").string();
+  for (const auto& [frames, scene] : {std::pair{"1620", "cutscene"}, std::pair{"1740", "1"}}) {
+    const apptest::Outcome run = apptest::runBinary({"--scene", "cutscene", "--assets",
+                                                     kGameAssets.string(), "--frames", frames,
+                                                     "--dump", dump});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json out = apptest::readJson(dump);
+    EXPECT_EQ(out.at("scene"), scene) << frames;
+    EXPECT_EQ(apptest::logTexts(out, "warning"), std::vector<std::string>{}) << frames;
+  }
+}
+
 TEST_F(Cutscene, ADamagedOrMissingVideoLeadsOnWithOneWarning) {
   for (const bool damaged : {true, false}) {
     if (damaged) scratch_.write("streaming/cutscene.mp4", "not a video at all");

@@ -83,6 +83,10 @@ std::vector<Product> products() {
   addPicture(list, "logo", logoPicture);
   addPicture(list, "chant-1", chantFirstPicture);
   addPicture(list, "chant-2", chantSecondPicture);
+  for (int frame = 0; frame < kRippleFrames; ++frame)
+    list.push_back({"pictures/ripple-" + std::to_string(frame) + ".png",
+                    [frame] { return ripplePicture(frame).png(); }});
+  addPicture(list, "black", blackPicture);
   addPicture(list, "loading-plaza", loadingPlazaPicture);
   addPicture(list, "loading-crate", loadingCratePicture);
   addPicture(list, "loading-enemy", loadingEnemyPicture);

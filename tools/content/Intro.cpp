@@ -110,6 +110,26 @@ Canvas logoPicture() {
 }
 
 Canvas chantFirstPicture() { return chantPicture(0); }
+
+Canvas ripplePicture(int frame) {
+  // A dark pool seen from above with a drop's rings spreading over it; each frame the rings are a
+  // quarter of their spacing further out, so the four frames loop.
+  constexpr int kSize = 160;
+  constexpr double kSpacing = 22;
+  Canvas canvas(kSize, kSize, {0, 0, 0, 0});
+  const Point centre{kSize / 2.0, kSize / 2.0};
+  canvas.disc(centre, 76, {0.05, 0.09, 0.14}, 2);
+  canvas.ring(centre, 76, 3, {0.86, 0.13, 0.11}, 1.5);
+  for (int ring = 0; ring < 3; ++ring) {
+    const double radius = 10 + kSpacing * (ring + frame / 4.0);
+    const double fade = 1 - radius / 80;
+    canvas.ring(centre, radius, 3, {0.75, 0.88, 1, 0.9 * fade}, 2);
+  }
+  canvas.disc(centre, frame == 0 ? 6 : 3, {0.85, 0.93, 1}, 1.5);
+  return canvas;
+}
+
+Canvas blackPicture() { return Canvas(4, 4, {0, 0, 0}); }
 Canvas chantSecondPicture() { return chantPicture(1); }
 
 namespace {

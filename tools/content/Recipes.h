@@ -66,6 +66,12 @@ Canvas logoPicture();
 Canvas chantFirstPicture();
 Canvas chantSecondPicture();
 Samples chant();
+// The splash's flipbook: a drop's rings spreading over a dark pool, four frames that loop
+// (frame 0 to 3).
+Canvas ripplePicture(int frame);
+inline constexpr int kRippleFrames = 4;
+// Plain black, for a screen that shows nothing until its picture comes (the cutscene's video).
+Canvas blackPicture();
 
 // The loading overlay's slideshow (Loading.cpp).
 Canvas loadingPlazaPicture();
