@@ -1,8 +1,9 @@
 // The main menu in the game's own window, worked with real X pointer and key events on a
 // display of the test's own: past the splash, open the settings, drag the crosshair-gap slider,
-// go back, play (a key skips the cutscene), and hold Tab in the level. Screenshots between the steps show the settings page, the
-// preview's wider crosshair, the level's crosshair drawn at the new gap (looking down at the
-// plaza's stone, so that no white sky hides where the arms are not) and the mission list.
+// go back, play (a key skips the cutscene), and hold Tab in the level. Screenshots between the
+// steps show the settings page, the preview's wider crosshair, the level's crosshair drawn at the
+// new gap (looking down at the plaza's stone, so that no white sky hides where the arms are not)
+// and the mission list.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,10 +47,11 @@ TEST(MenuWindow, SettingsSliderPlayAndTheMissionList) {
   // Canvas points: SETTINGS, the gap slider at 16 of 0..20, BACK, PLAY.
   const std::string settings = at(240, 254), gap16 = at(705 + 400 * 16 / 20.0f, 525),
                     back = at(640, 95), play = at(240, 460);
-  const std::string script = R"(
-    "$0" --windowed )" + std::to_string(kWidth) +
-                             "x" + std::to_string(kHeight) +
-                             R"( --seconds 24 \
+  const std::string script =
+      R"(
+    "$0" --windowed )" +
+      std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+      R"( --seconds 24 \
       --screenshot-at "6:$1/menu.png" --screenshot-at "9:$1/settings.png" \
       --screenshot-at "12:$1/moved.png" --screenshot-at "18:$1/level.png" \
       --screenshot-at "21:$1/tab.png" &
@@ -57,14 +59,14 @@ TEST(MenuWindow, SettingsSliderPlayAndTheMissionList) {
     wait_for "$1/menu.png"
     win=$(xdotool search --sync --pid $game --name '^Tarnquil$' | head -1)
     xdotool windowfocus --sync $win mousemove --window $win )" +
-                             settings + R"( sleep 0.3 click 1
+      settings + R"( sleep 0.3 click 1
     wait_for "$1/settings.png"
     xdotool mousemove --window $win )" +
-                             gap16 + R"( sleep 0.3 click 1
+      gap16 + R"( sleep 0.3 click 1
     wait_for "$1/moved.png"
     xdotool mousemove --window $win )" +
-                             back + R"( sleep 0.3 click 1 sleep 0.5 mousemove --window $win )" +
-                             play + R"( sleep 0.3 click 1 sleep 0.5 key F9 sleep 2.5 mousemove_relative --sync -- 0 250
+      back + R"( sleep 0.3 click 1 sleep 0.5 mousemove --window $win )" + play +
+      R"( sleep 0.3 click 1 sleep 0.5 key F9 sleep 2.5 mousemove_relative --sync -- 0 250
     wait_for "$1/level.png"
     xdotool keydown Tab
     wait_for "$1/tab.png"

@@ -20,8 +20,9 @@ TEST(SceneFlow, TheSplashLeadsToTheMenu) {
   const apptest::Scratch scratch;
   const std::string dump = (scratch / "out.json").string();
   for (const auto& [frames, scene] : {std::pair{"230", "splash"}, std::pair{"245", "0"}}) {
-    const apptest::Outcome run = apptest::runBinary(
-        {"--scene", "splash", "--assets", kGameAssets.string(), "--frames", frames, "--dump", dump});
+    const apptest::Outcome run =
+        apptest::runBinary({"--scene", "splash", "--assets", kGameAssets.string(), "--frames",
+                            frames, "--dump", dump});
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json out = apptest::readJson(dump);
     EXPECT_EQ(out.at("scene"), scene) << frames;
@@ -35,8 +36,11 @@ class Cutscene : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(scratch_ / "scenes");
     fs::create_directories(scratch_ / "streaming");
-    // A generated/ of its own, so that the build's generated streaming folder is not searched.
-    fs::create_directories(scratch_ / "generated");
+    // A generated/ of its own, so that the build's generated streaming folder is not searched;
+    // it holds the one generated picture the scene shows.
+    fs::create_directories(scratch_ / "generated" / "pictures");
+    fs::copy_file(fs::path(TARNQUIL_GENERATED_ASSETS) / "pictures" / "black.png",
+                  scratch_ / "generated" / "pictures" / "black.png");
     fs::copy_file(kGameAssets / "scenes" / "cutscene.json", scratch_ / "scenes" / "cutscene.json");
     scratch_.write("scenes/1.json", R"({ "objects": [ { "name": "Level" } ] })");
   }
@@ -48,9 +52,10 @@ class Cutscene : public ::testing::Test {
     return made.status == 0;
   }
   nlohmann::json run(int frames, const std::string& script = "") {
-    std::vector<std::string> args = {"--scene",  "cutscene", "--assets", scratch_.path().string(),
-                                     "--frames", std::to_string(frames), "--dump",
-                                     (scratch_ / "out.json").string()};
+    std::vector<std::string> args = {"--scene",  "cutscene",
+                                     "--assets", scratch_.path().string(),
+                                     "--frames", std::to_string(frames),
+                                     "--dump",   (scratch_ / "out.json").string()};
     if (!script.empty()) {
       args.push_back("--input");
       args.push_back(scratch_.write("input.json", script).string());
@@ -82,9 +87,9 @@ TEST(SceneFlow, TheIntroVideoPlaysThroughTheCutsceneToItsEnd) {
   const apptest::Scratch scratch;
   const std::string dump = (scratch / "out.json").string();
   for (const auto& [frames, scene] : {std::pair{"1620", "cutscene"}, std::pair{"1740", "1"}}) {
-    const apptest::Outcome run = apptest::runBinary({"--scene", "cutscene", "--assets",
-                                                     kGameAssets.string(), "--frames", frames,
-                                                     "--dump", dump});
+    const apptest::Outcome run =
+        apptest::runBinary({"--scene", "cutscene", "--assets", kGameAssets.string(), "--frames",
+                            frames, "--dump", dump});
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json out = apptest::readJson(dump);
     EXPECT_EQ(out.at("scene"), scene) << frames;
@@ -94,8 +99,10 @@ TEST(SceneFlow, TheIntroVideoPlaysThroughTheCutsceneToItsEnd) {
 
 TEST_F(Cutscene, ADamagedOrMissingVideoLeadsOnWithOneWarning) {
   for (const bool damaged : {true, false}) {
-    if (damaged) scratch_.write("streaming/cutscene.mp4", "not a video at all");
-    else fs::remove(scratch_ / "streaming" / "cutscene.mp4");
+    if (damaged)
+      scratch_.write("streaming/cutscene.mp4", "not a video at all");
+    else
+      fs::remove(scratch_ / "streaming" / "cutscene.mp4");
     const nlohmann::json out = run(5, R"([ { "frame": 3, "keys": { "down": ["Space"] } } ])");
     EXPECT_EQ(out.at("scene"), "1") << damaged;
     const std::vector<std::string> warnings = apptest::logTexts(out, "warning");

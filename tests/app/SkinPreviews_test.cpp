@@ -35,8 +35,8 @@ TEST(SkinPreviews, TheBuildPhotographedTheRifleInEachSkinOnePictureApiece) {
     // The backdrop in the corners, the rifle across the middle.
     const glm::ivec3 backdrop = apptest::pixel(shot, 2, 2);
     EXPECT_EQ(apptest::pixel(shot, 337, 277), backdrop) << file;
-    const int rifle = apptest::count(shot, 60, 80, 220, 120,
-                                     [&](glm::ivec3 p) { return p != backdrop; });
+    const int rifle =
+        apptest::count(shot, 60, 80, 220, 120, [&](glm::ivec3 p) { return p != backdrop; });
     EXPECT_GT(rifle, 3000) << file;
     seen.insert(shot.rgba);
   }

@@ -49,10 +49,9 @@ TEST(SkinsWindow, AClickedSkinIsWornByTheRifleInTheLevel) {
                              play + R"( sleep 0.3 click 1 sleep 2.5 key x
     wait $game
   )";
-  const apptest::Outcome run =
-      apptest::runOnOwnDisplay(253, kWidth, kHeight, script,
-                               {TARNQUIL_GAME_PATH, scratch.path().string()},
-                               apptest::scratchHome(scratch));
+  const apptest::Outcome run = apptest::runOnOwnDisplay(
+      253, kWidth, kHeight, script, {TARNQUIL_GAME_PATH, scratch.path().string()},
+      apptest::scratchHome(scratch));
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
 

@@ -192,8 +192,7 @@ std::vector<ExpectedSound> expectedSounds() {
       {"enemy-hit", 0.18, 0.32},   {"punch", 0.15, 0.25},      {"purchase", 0.38, 0.62},
       {"pickup", 0.15, 0.25},      {"bell", 0.9, 1.5},         {"jump", 0.22, 0.38},
       {"land", 0.22, 0.38},        {"rank-up", 0.9, 1.5},      {"enemy-die", 0.38, 0.62},
-      {"chant", 1.8, 2.2},
-      {"cutscene-music", 12, 16},
+      {"chant", 1.8, 2.2},         {"cutscene-music", 12, 16},
   };
   for (const char* ground : {"concrete", "grass", "wood", "metal"})
     for (int v = 1; v <= 3; ++v)
