@@ -31,6 +31,31 @@ TEST(SceneFlow, TheSplashLeadsToTheMenu) {
   }
 }
 
+// The loading overlay in a small scene of its own: a body tagged "Player" falls into the doorway's
+// trigger within its first second; from then on the overlay is up and game time stands still,
+// until the runner's wall clock (which runs with the run's real seconds) is 1.5 minutes past
+// the entry. At 30 frames a second the entry comes in the first second (frames 0 to 29).
+TEST(SceneFlow, TheLoadingOverlayHoldsTimeForOneAndAHalfMinutesOfTheWallClock) {
+  const apptest::Scratch scratch;
+  const std::string dump = (scratch / "out.json").string();
+  struct Case {
+    const char* frames;
+    bool shown;
+  };
+  for (const Case& c : {Case{"60", true}, Case{"2690", true}, Case{"2760", false}}) {
+    const apptest::Outcome run =
+        apptest::runBinary({"--scene", "loading", "--assets", apptest::kAssets.string(), "--dt",
+                            "0.0333333", "--frames", c.frames, "--dump", dump});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json out = apptest::readJson(dump);
+    EXPECT_EQ(apptest::object(out, "Loading").at("active"), c.shown) << c.frames;
+    EXPECT_EQ(out.at("timeScale"), c.shown ? 0.0 : 1.0) << c.frames;
+    // It stopped where it met the trigger (2 m high, the body 1.8 m), with time.
+    EXPECT_LT(apptest::object(out, "Visitor").at("position")[1].get<double>(), 2.9) << c.frames;
+    EXPECT_EQ(apptest::logTexts(out, "warning"), std::vector<std::string>{}) << c.frames;
+  }
+}
+
 class Cutscene : public ::testing::Test {
  protected:
   void SetUp() override {
