@@ -32,9 +32,9 @@ constexpr float kHoverRingWidth = 1.5f;
 constexpr glm::vec4 kHoverRingInner{1.0f, 1.0f, 1.0f, 0.95f};
 constexpr glm::vec4 kHoverRingOuter{0.08f, 0.08f, 0.12f, 0.85f};
 // The directions a label's outline and soft shadow copy its glyphs along, around a circle.
-constexpr glm::vec2 kRing[] = {{1.0f, 0.0f},   {0.7071f, 0.7071f},   {0.0f, 1.0f},
-                               {-0.7071f, 0.7071f}, {-1.0f, 0.0f}, {-0.7071f, -0.7071f},
-                               {0.0f, -1.0f},  {0.7071f, -0.7071f}};
+constexpr glm::vec2 kRing[] = {{1.0f, 0.0f},        {0.7071f, 0.7071f}, {0.0f, 1.0f},
+                               {-0.7071f, 0.7071f}, {-1.0f, 0.0f},      {-0.7071f, -0.7071f},
+                               {0.0f, -1.0f},       {0.7071f, -0.7071f}};
 // An outline this many rings thick at most (each up to two pixels on from the last).
 constexpr int kMaxOutlineRings = 4;
 // Choosing where a move goes, a pixel off the line of the move weighs as much as this many
