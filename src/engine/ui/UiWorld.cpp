@@ -22,10 +22,13 @@ constexpr float kOptionHeightShare = 1.0f;  // an open dropdown's rows are as ta
 // The selection's frame: canvas units wide, outside the widget's rectangle.
 constexpr float kFrameWidth = 3.0f;
 constexpr glm::vec4 kFrameColor{1.0f, 0.78f, 0.1f, 1.0f};
-// What a selectable's graphic gets over its ColorBlock tint: a light veil and a ring under the
-// pointer (each of the ring's two bands canvas units wide, just outside), a dark veil while
+// What a selectable's graphic gets over its ColorBlock tint: a light veil (a faint dark one on
+// a pale face) and a ring under the pointer (each of the ring's two bands canvas units wide, just outside), a dark veil while
 // pressed and a grey one while it cannot be used.
 constexpr glm::vec4 kHoverVeil{1.0f, 1.0f, 1.0f, 0.28f};
+constexpr glm::vec4 kPaleHoverVeil{0.0f, 0.0f, 0.0f, 0.16f};
+constexpr glm::vec3 kLuma{0.2126f, 0.7152f, 0.0722f};
+constexpr float kPaleFace = 0.75f;  // the tint's luma above which a face counts as pale
 constexpr glm::vec4 kPressedVeil{0.0f, 0.0f, 0.0f, 0.38f};
 constexpr glm::vec4 kDisabledVeil{0.5f, 0.5f, 0.5f, 0.6f};
 constexpr float kHoverRingWidth = 1.5f;
@@ -707,7 +710,8 @@ void UiWorld::drawStateLook(Look look, const OverlayQuad& drawn, float scale,
   glm::vec4 veil;
   switch (look) {
     case Look::Highlighted:
-      veil = kHoverVeil;
+      // A face already near white cannot lighten much: it shades a little instead.
+      veil = glm::dot(glm::vec3(drawn.color), kLuma) > kPaleFace ? kPaleHoverVeil : kHoverVeil;
       break;
     case Look::Pressed:
       veil = kPressedVeil;
