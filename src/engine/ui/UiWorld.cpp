@@ -23,8 +23,8 @@ constexpr float kOptionHeightShare = 1.0f;  // an open dropdown's rows are as ta
 constexpr float kFrameWidth = 3.0f;
 constexpr glm::vec4 kFrameColor{1.0f, 0.78f, 0.1f, 1.0f};
 // What a selectable's graphic gets over its ColorBlock tint: a light veil (a faint dark one on
-// a pale face) and a ring under the pointer (each of the ring's two bands canvas units wide, just outside), a dark veil while
-// pressed and a grey one while it cannot be used.
+// a pale face) and a ring under the pointer (each of the ring's two bands canvas units wide, just
+// outside), a dark veil while pressed and a grey one while it cannot be used.
 constexpr glm::vec4 kHoverVeil{1.0f, 1.0f, 1.0f, 0.28f};
 constexpr glm::vec4 kPaleHoverVeil{0.0f, 0.0f, 0.0f, 0.16f};
 constexpr glm::vec3 kLuma{0.2126f, 0.7152f, 0.0722f};

@@ -61,17 +61,19 @@ TEST_F(LabelEffectsTest, BadValuesAreRefusedNamingTheFileLineAndField) {
     const char* says;
   };
   const Case cases[] = {
-      {R"(, "outline": { "width": -1 })", "label.json:4:", "width of an outline is between 0 and 16"},
-      {R"(, "outline": { "width": 17 })", "label.json:4:", "width of an outline is between 0 and 16"},
-      {R"(, "outline": { "color": [0, 0, 2, 1] })", "label.json:4:",
-       "color channels are between 0 and 1"},
+      {R"(, "outline": { "width": -1 })",
+       "label.json:4:", "width of an outline is between 0 and 16"},
+      {R"(, "outline": { "width": 17 })",
+       "label.json:4:", "width of an outline is between 0 and 16"},
+      {R"(, "outline": { "color": [0, 0, 2, 1] })",
+       "label.json:4:", "color channels are between 0 and 1"},
       {R"(, "outline": { "width": "thick" })", "label.json:4:", "expected"},
       {R"(, "outline": { "thickness": 2 })", "label.json:4:", "unknown key \"thickness\""},
       {R"(,
         "shadow": { "softness": -0.5 })",
        "label.json:5:", "softness of a shadow is between 0 and 16"},
-      {R"(, "shadow": { "offset": [2, -100] })", "label.json:4:",
-       "offset of a shadow is between -64 and 64"},
+      {R"(, "shadow": { "offset": [2, -100] })",
+       "label.json:4:", "offset of a shadow is between -64 and 64"},
       {R"(, "shadow": 3)", "label.json:4:", "expected"},
   };
   for (const Case& c : cases) {

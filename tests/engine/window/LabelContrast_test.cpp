@@ -36,9 +36,7 @@ double luminance(glm::ivec4 p) {
          0.0722 * channelLuminance(p.b);
 }
 
-double contrast(double a, double b) {
-  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
 
 double median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -95,9 +93,9 @@ struct Surface {
 // The level's brightest surfaces (the white sky, the lit cream floor tiles) and its darkest
 // (the enemies' dark red, the guards' navy, in light and in their own shade).
 const Surface kSurfaces[] = {
-    {"white sky", {1.0f, 1.0f, 1.0f}},          {"cream floor", {0.96f, 0.93f, 0.86f}},
-    {"dark red enemy", {0.62f, 0.07f, 0.06f}},  {"enemy in shade", {0.3f, 0.04f, 0.03f}},
-    {"navy guard", {0.16f, 0.24f, 0.42f}},      {"mid grey", {0.5f, 0.5f, 0.5f}},
+    {"white sky", {1.0f, 1.0f, 1.0f}},         {"cream floor", {0.96f, 0.93f, 0.86f}},
+    {"dark red enemy", {0.62f, 0.07f, 0.06f}}, {"enemy in shade", {0.3f, 0.04f, 0.03f}},
+    {"navy guard", {0.16f, 0.24f, 0.42f}},     {"mid grey", {0.5f, 0.5f, 0.5f}},
 };
 
 class LabelContrastTest : public WindowTest {
@@ -197,18 +195,18 @@ double distance(glm::ivec4 a, glm::ivec4 b) {
 // state colours are nearly its normal one, still looks clearly different under the pointer and
 // while pressed, and greyed while it cannot be used; on a red and on a pale button alike.
 TEST_F(LabelContrastTest, ButtonsShowHoverPressAndDisabledClearly) {
-  for (const glm::vec4 face : {glm::vec4(0.86f, 0.13f, 0.11f, 1), glm::vec4(0.95f, 0.92f, 0.9f, 1)}) {
+  for (const glm::vec4 face :
+       {glm::vec4(0.86f, 0.13f, 0.11f, 1), glm::vec4(0.95f, 0.92f, 0.9f, 1)}) {
     SCOPED_TRACE(face.r + face.g);
-    const json scene = {
-        {"objects",
-         {{{"name", "Menu"},
-           {"components", {{{"type", "Canvas"}}}},
-           {"children",
-            {{{"name", "Button"},
-              {"components",
-               {{{"type", "RectTransform"}, {"sizeDelta", {80, 40}}},
-                {{"type", "Image"}, {"color", {face.r, face.g, face.b, face.a}}},
-                {{"type", "Button"}}}}}}}}}}};
+    const json scene = {{"objects",
+                         {{{"name", "Menu"},
+                           {"components", {{{"type", "Canvas"}}}},
+                           {"children",
+                            {{{"name", "Button"},
+                              {"components",
+                               {{{"type", "RectTransform"}, {"sizeDelta", {80, 40}}},
+                                {{"type", "Image"}, {"color", {face.r, face.g, face.b, face.a}}},
+                                {{"type", "Button"}}}}}}}}}}};
     fs::create_directories(folder_.path() / "scenes");
     std::ofstream(folder_.path() / "scenes" / "menu.json") << scene.dump(1);
     loadScene("menu");
