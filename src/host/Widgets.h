@@ -139,9 +139,43 @@ struct EnumNames<TextAlignment> {
       {"BottomRight", TextAlignment::BottomRight}};
 };
 
+// A line of one colour around every glyph of a label, drawn under the glyphs so that text
+// reads on light and dark backgrounds alike. Width in canvas units; 0 draws none.
+struct TextOutline {
+  Color color{0.0f, 0.0f, 0.0f, 1.0f};
+  float width = 0.0f;
+
+  friend bool operator==(const TextOutline&, const TextOutline&) = default;
+  static void fields(StructFields<TextOutline>& f) {
+    f("color", &TextOutline::color, Range::between(0, 1, "channels are between 0 and 1"));
+    f("width", &TextOutline::width,
+      Range::between(0, 16, "of an outline is between 0 and 16 canvas units"));
+  }
+};
+
+// A copy of a label's glyphs in one colour, under them and the outline, moved by `offset`
+// (canvas units; [2, -2] is right and down) and spread by `softness` canvas units. Drawn only
+// when the offset or the softness is not zero.
+struct TextShadow {
+  Color color{0.0f, 0.0f, 0.0f, 0.6f};
+  glm::vec2 offset{0.0f};
+  float softness = 0.0f;
+
+  bool shown() const { return offset != glm::vec2(0.0f) || softness > 0.0f; }
+  friend bool operator==(const TextShadow&, const TextShadow&) = default;
+  static void fields(StructFields<TextShadow>& f) {
+    f("color", &TextShadow::color, Range::between(0, 1, "channels are between 0 and 1"));
+    f("offset", &TextShadow::offset,
+      Range::between(-64, 64, "of a shadow is between -64 and 64 canvas units each way"));
+    f("softness", &TextShadow::softness,
+      Range::between(0, 16, "of a shadow is between 0 and 16 canvas units"));
+  }
+};
+
 // Rich text in the widget's rectangle: "<#RRGGBB>" switches the colour from there on, "<br>"
 // and "\n" break the line; any other tag is shown as text. Lines wrap at the rectangle's width
-// between words.
+// between words. The outline and the shadow keep their own colours whatever the tags say, and
+// fade with the text's alpha.
 class Label : public Graphic {
  public:
   std::string text;
@@ -149,6 +183,8 @@ class Label : public Graphic {
   TextAlignment alignment = TextAlignment::TopLeft;
   bool bold = false;
   bool wrap = true;
+  TextOutline outline;  // "outline": { "color": [0, 0, 0, 1], "width": 2 }
+  TextShadow shadow;    // "shadow": { "offset": [2, -2], "softness": 2 }
 
   static void fields(Fields<Label>& f);
   void onCreate() override;  // gets a RectTransform if it has none

@@ -22,6 +22,24 @@ constexpr float kOptionHeightShare = 1.0f;  // an open dropdown's rows are as ta
 // The selection's frame: canvas units wide, outside the widget's rectangle.
 constexpr float kFrameWidth = 3.0f;
 constexpr glm::vec4 kFrameColor{1.0f, 0.78f, 0.1f, 1.0f};
+// What a selectable's graphic gets over its ColorBlock tint: a light veil (a faint dark one on
+// a pale face) and a ring under the pointer (each of the ring's two bands canvas units wide, just
+// outside), a dark veil while pressed and a grey one while it cannot be used.
+constexpr glm::vec4 kHoverVeil{1.0f, 1.0f, 1.0f, 0.28f};
+constexpr glm::vec4 kPaleHoverVeil{0.0f, 0.0f, 0.0f, 0.16f};
+constexpr glm::vec3 kLuma{0.2126f, 0.7152f, 0.0722f};
+constexpr float kPaleFace = 0.75f;  // the tint's luma above which a face counts as pale
+constexpr glm::vec4 kPressedVeil{0.0f, 0.0f, 0.0f, 0.38f};
+constexpr glm::vec4 kDisabledVeil{0.5f, 0.5f, 0.5f, 0.6f};
+constexpr float kHoverRingWidth = 1.5f;
+constexpr glm::vec4 kHoverRingInner{1.0f, 1.0f, 1.0f, 0.95f};
+constexpr glm::vec4 kHoverRingOuter{0.08f, 0.08f, 0.12f, 0.85f};
+// The directions a label's outline and soft shadow copy its glyphs along, around a circle.
+constexpr glm::vec2 kRing[] = {{1.0f, 0.0f},        {0.7071f, 0.7071f}, {0.0f, 1.0f},
+                               {-0.7071f, 0.7071f}, {-1.0f, 0.0f},      {-0.7071f, -0.7071f},
+                               {0.0f, -1.0f},       {0.7071f, -0.7071f}};
+// An outline this many rings thick at most (each up to two pixels on from the last).
+constexpr int kMaxOutlineRings = 4;
 // Choosing where a move goes, a pixel off the line of the move weighs as much as this many
 // along it.
 constexpr float kAcrossWeight = 2.0f;
@@ -619,16 +637,21 @@ void UiWorld::navigate(Input& input) {
 
 void UiWorld::drawFrame(glm::vec4 r, float scale, int clip, OverlayList& out) const {
   const float w = std::max(1.0f, std::round(kFrameWidth * scale));
-  const glm::vec2 lo(r.x - w, r.y - w), hi(r.x + r.z + w, r.y + r.w + w);
-  const glm::vec4 bars[] = {{lo.x, lo.y, hi.x, r.y},
-                            {lo.x, r.y + r.w, hi.x, hi.y},
-                            {lo.x, r.y, r.x, r.y + r.w},
-                            {r.x + r.z, r.y, hi.x, r.y + r.w}};
+  drawRing({r.x, r.y}, {r.x + r.z, r.y + r.w}, w, kFrameColor, clip, out);
+}
+
+void UiWorld::drawRing(glm::vec2 min, glm::vec2 max, float width, glm::vec4 color, int clip,
+                       OverlayList& out) {
+  const glm::vec2 lo = min - width, hi = max + width;
+  const glm::vec4 bars[] = {{lo.x, lo.y, hi.x, min.y},
+                            {lo.x, max.y, hi.x, hi.y},
+                            {lo.x, min.y, min.x, max.y},
+                            {max.x, min.y, hi.x, max.y}};
   for (const glm::vec4& bar : bars) {
     OverlayQuad q;
     q.min = {bar.x, bar.y};
     q.max = {bar.z, bar.w};
-    q.color = kFrameColor;
+    q.color = color;
     q.clip = clip;
     out.quads.push_back(q);
   }
@@ -637,20 +660,78 @@ void UiWorld::drawFrame(glm::vec4 r, float scale, int clip, OverlayList& out) co
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
-host::Color UiWorld::tint(const host::Graphic& graphic) const {
-  // A selectable whose target this graphic is tints it by its state.
+UiWorld::Look UiWorld::lookOf(const host::Graphic& graphic, const host::Selectable** by) const {
+  // A selectable whose target this graphic is shows its state on it.
   for (host::Component* c : graphic.object().components()) {
     auto* s = dynamic_cast<host::Selectable*>(c);
     if (!s || !s->alive() || targetOf(*s) != &graphic) continue;
-    if (!s->interactable) return graphic.color * s->colors.disabledColor;
+    *by = s;
+    if (!s->interactable) return Look::Disabled;
     const host::ComponentHandle h = handleOf(s);
     for (const Press& p : presses_)
-      if (sameHandle(p.selectable, h)) return graphic.color * s->colors.pressedColor;
-    if (sameHandle(hovered_, h)) return graphic.color * s->colors.highlightedColor;
-    if (sameHandle(selected_, h)) return graphic.color * s->colors.selectedColor;
-    return graphic.color * s->colors.normalColor;
+      if (sameHandle(p.selectable, h)) return Look::Pressed;
+    if (sameHandle(hovered_, h)) return Look::Highlighted;
+    if (sameHandle(selected_, h)) return Look::Selected;
+    return Look::Normal;
+  }
+  return Look::Plain;
+}
+
+host::Color UiWorld::tint(const host::Graphic& graphic) const {
+  const host::Selectable* s = nullptr;
+  const Look look = lookOf(graphic, &s);
+  return tint(graphic, look, s);
+}
+
+host::Color UiWorld::tint(const host::Graphic& graphic, Look look, const host::Selectable* s) {
+  switch (look) {
+    case Look::Plain:
+      return graphic.color;
+    case Look::Normal:
+      return graphic.color * s->colors.normalColor;
+    case Look::Highlighted:
+      return graphic.color * s->colors.highlightedColor;
+    case Look::Pressed:
+      return graphic.color * s->colors.pressedColor;
+    case Look::Selected:
+      return graphic.color * s->colors.selectedColor;
+    case Look::Disabled:
+      return graphic.color * s->colors.disabledColor;
   }
   return graphic.color;
+}
+
+void UiWorld::drawStateLook(Look look, const OverlayQuad& drawn, float scale,
+                            OverlayList& out) const {
+  // Over the tinted graphic (under its caption, drawn after it), the same picture once more in
+  // one colour, so the change keeps the picture's shape: lighter under the pointer, darker
+  // while pressed, greyed while it cannot be used. Whatever colours the ColorBlock holds, and
+  // whoever sets them, the states stay told apart.
+  glm::vec4 veil;
+  switch (look) {
+    case Look::Highlighted:
+      // A face already near white cannot lighten much: it shades a little instead.
+      veil = glm::dot(glm::vec3(drawn.color), kLuma) > kPaleFace ? kPaleHoverVeil : kHoverVeil;
+      break;
+    case Look::Pressed:
+      veil = kPressedVeil;
+      break;
+    case Look::Disabled:
+      veil = kDisabledVeil;
+      break;
+    default:
+      return;
+  }
+  if (drawn.color.a <= 0.0f) return;  // an invisible graphic stays invisible
+  OverlayQuad q = drawn;
+  q.color = glm::vec4(glm::vec3(veil), veil.a * drawn.color.a);
+  out.quads.push_back(q);
+  if (look == Look::Disabled) return;
+  // The pointer's widget also gets a thin ring just outside it, light then dark, so that it
+  // shows on a white sky as on a dark wall.
+  const float w = std::max(1.0f, std::round(kHoverRingWidth * scale));
+  drawRing(drawn.min, drawn.max, w, kHoverRingInner, drawn.clip, out);
+  drawRing(drawn.min - w, drawn.max + w, w, kHoverRingOuter, drawn.clip, out);
 }
 
 void UiWorld::drawImage(const host::Image& image, const Entry& entry, OverlayList& out) {
@@ -660,7 +741,9 @@ void UiWorld::drawImage(const host::Image& image, const Entry& entry, OverlayLis
   glm::vec4 r = entry.rect->screenRect();
   if (r.z <= 0 || r.w <= 0) return;
   OverlayQuad q;
-  q.color = tint(image);
+  const host::Selectable* by = nullptr;
+  const Look look = lookOf(image, &by);
+  q.color = tint(image, look, by);
   q.clip = entry.clip;
   glm::vec2 uvMin(0.0f), uvMax(1.0f);
   if (const host::Picture& p = image.picture) {
@@ -683,10 +766,12 @@ void UiWorld::drawImage(const host::Image& image, const Entry& entry, OverlayLis
   q.uvMin = uvMin;
   q.uvMax = {uvMin.x + (uvMax.x - uvMin.x) * fill, uvMax.y};
   out.quads.push_back(q);
+  drawStateLook(look, q, order_[entry.canvas].scale, out);
 }
 
 void UiWorld::drawText(const std::string& text, const TextStyle& style, glm::vec4 screenRect,
-                       float scale, int clip, OverlayList& out, LabelCache& cache) {
+                       float scale, int clip, OverlayList& out, LabelCache& cache,
+                       const host::TextOutline& outline, const host::TextShadow& shadow) {
   const glm::vec2 size(screenRect.z / scale, screenRect.w / scale);
   const bool same = cache.atlasEpoch == Font::atlasEpoch() && cache.text == text &&
                     cache.size == size && cache.scale == scale &&
@@ -704,17 +789,48 @@ void UiWorld::drawText(const std::string& text, const TextStyle& style, glm::vec
   Font& font = style.bold ? Font::bold() : Font::regular();
   if (!font.ok()) return;
   host::TextureData* atlas = font.atlas().data();
-  for (const GlyphQuad& g : cache.quads) {
-    OverlayQuad q;
-    q.min = glm::vec2(screenRect.x, screenRect.y) + g.min * scale;
-    q.max = glm::vec2(screenRect.x, screenRect.y) + g.max * scale;
-    q.uvMin = g.uvMin;
-    q.uvMax = g.uvMax;
-    q.color = g.color;
-    q.texture = atlas;
-    q.clip = clip;
-    out.quads.push_back(q);
+  const glm::vec2 origin(screenRect.x, screenRect.y);
+  // Every glyph once more, moved by `shift` pixels, in `color` (the glyph's own when it has no
+  // alpha left to give: see below) — the shadow's and the outline's copies go down whole before
+  // the glyphs, so no glyph's outline covers its neighbour.
+  const auto copies = [&](glm::vec2 shift, const glm::vec4* color) {
+    for (const GlyphQuad& g : cache.quads) {
+      OverlayQuad q;
+      q.min = origin + g.min * scale + shift;
+      q.max = origin + g.max * scale + shift;
+      q.uvMin = g.uvMin;
+      q.uvMax = g.uvMax;
+      q.color = color ? *color : g.color;
+      q.texture = atlas;
+      q.clip = clip;
+      out.quads.push_back(q);
+    }
+  };
+  // The text's alpha (a fading label's) fades its outline and shadow with it.
+  const float textAlpha = style.color.a;
+  if (shadow.shown() && shadow.color.a > 0.0f && textAlpha > 0.0f) {
+    const glm::vec2 offset = shadow.offset * scale;
+    const float soft = shadow.softness * scale;
+    const int rings = soft <= 0.0f ? 0 : soft <= 2.0f ? 1 : 2;
+    const int count = 1 + rings * static_cast<int>(std::size(kRing));
+    // Copies overlap where the shadow is solid: each is faint enough that all of them together
+    // reach the shadow's own alpha there, and fewer overlap toward its edge, so it fades.
+    const float alpha = shadow.color.a * textAlpha;
+    glm::vec4 color(glm::vec3(shadow.color),
+                    1.0f - std::pow(1.0f - std::min(alpha, 0.999f), 1.0f / float(count)));
+    copies(offset, &color);
+    for (int ring = 1; ring <= rings; ++ring)
+      for (const glm::vec2 way : kRing) copies(offset + way * (soft * float(ring) / rings), &color);
   }
+  if (outline.width > 0.0f && outline.color.a > 0.0f && textAlpha > 0.0f) {
+    const float width = outline.width * scale;
+    // Rings no more than two pixels apart, so thin strokes leave no gaps between the copies.
+    const int rings = std::clamp(static_cast<int>(std::ceil(width / 2.0f)), 1, kMaxOutlineRings);
+    const glm::vec4 color(glm::vec3(outline.color), outline.color.a * textAlpha);
+    for (int ring = 1; ring <= rings; ++ring)
+      for (const glm::vec2 way : kRing) copies(way * (width * float(ring) / rings), &color);
+  }
+  copies(glm::vec2(0.0f), nullptr);
 }
 
 void UiWorld::drawLabel(const host::Label& label, const Entry& entry, OverlayList& out) {
@@ -732,7 +848,7 @@ void UiWorld::drawLabel(const host::Label& label, const Entry& entry, OverlayLis
   style.bold = label.bold;
   style.wrap = label.wrap;
   drawText(label.text, style, entry.rect->screenRect(), order_[entry.canvas].scale, entry.clip, out,
-           cache);
+           cache, label.outline, label.shadow);
 }
 
 void UiWorld::drawDropdownList(const host::Dropdown& dropdown, const Entry& entry,

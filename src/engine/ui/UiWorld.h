@@ -138,13 +138,23 @@ class UiWorld : public Service, public OverlaySource {
   void openList(host::Dropdown& dropdown);
   void closeList(host::Dropdown& dropdown);
   void drawFrame(glm::vec4 screenRect, float scale, int clip, OverlayList& out) const;
+  // Four bars of `width` pixels around the rectangle from min to max (screen pixels), outside.
+  static void drawRing(glm::vec2 min, glm::vec2 max, float width, glm::vec4 color, int clip,
+                       OverlayList& out);
 
+  // How a graphic shows its selectable's state (Plain: no selectable targets it).
+  enum class Look : std::uint8_t { Plain, Normal, Highlighted, Pressed, Selected, Disabled };
+  Look lookOf(const host::Graphic& graphic, const host::Selectable** by) const;
   float scaleOf(std::uint32_t slot) const;
   host::Color tint(const host::Graphic& graphic) const;
+  static host::Color tint(const host::Graphic& graphic, Look look, const host::Selectable* by);
+  void drawStateLook(Look look, const OverlayQuad& drawn, float scale, OverlayList& out) const;
   void drawImage(const host::Image& image, const Entry& entry, OverlayList& out);
   void drawLabel(const host::Label& label, const Entry& entry, OverlayList& out);
+  // The label's outline and shadow go under its glyphs (none by default).
   void drawText(const std::string& text, const TextStyle& style, glm::vec4 screenRect, float scale,
-                int clip, OverlayList& out, LabelCache& cache);
+                int clip, OverlayList& out, LabelCache& cache,
+                const host::TextOutline& outline = {}, const host::TextShadow& shadow = {});
   void drawDropdownList(const host::Dropdown& dropdown, const Entry& entry, OverlayList& out);
   glm::vec4 optionRect(const host::Dropdown& dropdown, int index) const;
 

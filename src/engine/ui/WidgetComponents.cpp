@@ -101,6 +101,7 @@ void Label::fields(Fields<Label>& f) {
   graphicFields(f);
   f("text", &Label::text)("fontSize", &Label::fontSize)("alignment", &Label::alignment);
   f("bold", &Label::bold)("wrap", &Label::wrap);
+  f("outline", &Label::outline)("shadow", &Label::shadow);
 }
 
 void Label::onCreate() { ensureRect(*this); }

@@ -69,7 +69,7 @@ class WindowTest : public ::testing::Test {
     engine::Log::instance().clear();
     folder_ = std::make_unique<testsupport::TempFolder>("render");
     engine::EngineOptions options;
-    options.assets = fixtures();
+    options.assets = assetsFolder();
     options.storeFile = folder_->path() / "settings.db";
     engine_ = std::make_unique<engine::Engine>(options);
     engine::startStandardServices(*engine_, folder_->path() / "navmesh");
@@ -80,6 +80,9 @@ class WindowTest : public ::testing::Test {
     engine_.reset();
     folder_.reset();
   }
+
+  // The folder the engine's scenes and templates come from.
+  virtual std::filesystem::path assetsFolder() const { return fixtures(); }
 
   void loadScene(std::string_view name) {
     std::string error;
