@@ -66,9 +66,13 @@ class DamageFlashTest : public playertest::PlayerTest {
     DamageFlash& f = flash();
     return {f.Left->color.a, f.Right->color.a, f.Top->color.a, f.Bottom->color.a};
   }
-  void shootFrom(glm::vec3 offset) {
-    host::scene::instantiate(host::scene::findTemplate("contact-EnemyBullet"),
-                             glm::vec3(0.0f, 1.2f, 0.0f) + offset, glm::quat(1, 0, 0, 0));
+  // A bullet overlapping the player at `offset` from its axis, lying still or flying at
+  // `velocity` (m/s).
+  void shootFrom(glm::vec3 offset, glm::vec3 velocity = glm::vec3(0.0f)) {
+    const host::Object bullet =
+        host::scene::instantiate(host::scene::findTemplate("flash-EnemyBullet"),
+                                 glm::vec3(0.0f, 1.2f, 0.0f) + offset, glm::quat(1, 0, 0, 0));
+    bullet.component<host::Rigidbody>().setVelocity(velocity);
     stepPhysics();
   }
 };
@@ -76,19 +80,24 @@ class DamageFlashTest : public playertest::PlayerTest {
 TEST_F(DamageFlashTest, AnEnemyBulletLightsTheEdgeTowardIt) {
   struct Case {
     glm::vec3 offset;  // from the player's axis, just inside its 0.5 m capsule
+    glm::vec3 velocity;
     std::array<bool, 4> lit;
   };
   const Case cases[] = {
-      {{-0.52f, 0, 0}, {true, false, false, false}},
-      {{0.52f, 0, 0}, {false, true, false, false}},
-      {{0, 0, 0.52f}, {false, false, true, false}},
-      {{0, 0, -0.52f}, {false, false, false, true}},
+      {{-0.52f, 0, 0}, {}, {true, false, false, false}},
+      {{0.52f, 0, 0}, {}, {false, true, false, false}},
+      {{0, 0, 0.52f}, {}, {false, false, true, false}},
+      {{0, 0, -0.52f}, {}, {false, false, false, true}},
+      // Grazing the player's front from the right: it came from the right.
+      {{0.2f, 0, 0.46f}, {-20, 0, 0}, {false, true, false, false}},
+      // Grazing its left side from behind.
+      {{-0.46f, 0, 0.2f}, {0, 0, 20}, {false, false, false, true}},
   };
   ASSERT_EQ(edges(), (std::array<float, 4>{0, 0, 0, 0}));
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.offset.x << " " << c.offset.z);
     const float before = Player::Hp;
-    shootFrom(c.offset);
+    shootFrom(c.offset, c.velocity);
     ASSERT_EQ(Player::Hp, before - 1.0f);
     const std::array<float, 4> alpha = edges();
     for (int edge = 0; edge < 4; ++edge) {

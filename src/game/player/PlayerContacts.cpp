@@ -15,8 +15,8 @@ constexpr float kBulletDamage = 1.0f;  // health per enemy bullet
 constexpr float kTrailBack = 10.0f;    // m back along a bullet's path taken as where it came from
 
 // Where the bullet came from: back along its path from where it touched, as a shot grazing the
-// player's side touches ahead of the middle though it was fired from the side. Where it touched
-// when it was not moving.
+// player's side touches ahead of the middle though it was fired from the side (a heavy bullet
+// keeps its course through the contact). One lying still counts from where it touched.
 glm::vec3 shotOrigin(const host::Object& bullet) {
   const glm::vec3 at = bullet.position();
   const auto* body = bullet.findComponent<host::Rigidbody>();
