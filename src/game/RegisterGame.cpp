@@ -21,6 +21,9 @@
 #include "game/menus/WeaponCustomize.h"
 #include "game/menus/WeaponCustomizeButton.h"
 #include "game/motor/PlayerMotor.h"
+#include "game/player/ControlPrompt.h"
+#include "game/player/ControlsCard.h"
+#include "game/player/DamageFlash.h"
 #include "game/player/Player.h"
 #include "game/scenes/Cutscene.h"
 #include "game/scenes/Gif.h"
@@ -60,6 +63,9 @@ void registerGame(host::Registry& registry) {
   registerGameState(registry);
   registerMotor(registry);
   registerPlayer(registry);
+  registerDamageFlash(registry);
+  registerControlPrompt(registry);
+  registerControlsCard(registry);
   registerEnemy(registry);
   registerGuard(registry);
   registerTurret(registry);

@@ -87,6 +87,13 @@ float axis(const Name& name);
 bool keyHeld(Key key);
 // True only in the frame the key or mouse button went down; false for Key::None.
 bool keyPressed(Key key);
+// The kind of device the player last played with, so that prompts can name its buttons.
+enum class Device : std::uint8_t { KeyboardMouse, Gamepad };
+// The device that last pressed a key or button, moved the mouse or pushed a stick or trigger,
+// as of this frame's input step; KeyboardMouse until a game controller does. Scripted and
+// on-screen input change nothing.
+Device lastDevice();
+
 // True when any keyboard key or mouse button went down this frame.
 bool anyKeyPressed();
 // True while any keyboard key or mouse button is down.

@@ -345,6 +345,7 @@ bool released(const Name& name) { return Engine::get().input().released(name.id(
 float axis(const Name& name) { return Engine::get().input().axis(name.id()); }
 bool keyHeld(Key key) { return Engine::get().input().keyHeld(key); }
 bool keyPressed(Key key) { return Engine::get().input().keyPressed(key); }
+Device lastDevice() { return Engine::get().input().lastDevice(); }
 bool anyKeyPressed() { return Engine::get().input().anyKeyPressed(); }
 bool anyKeyHeld() { return Engine::get().input().anyKeyHeld(); }
 glm::vec2 mouseDelta() { return Engine::get().input().mouseDelta(); }

@@ -54,6 +54,7 @@ void Input::latch() {
     button.held = now;
   }
   padStick_ = pendingPadStick_;
+  lastDevice_ = pendingDevice_;
   mouseDelta_ = pendingMouse_;
   wheel_ = pendingWheel_;
   pointer_ = pendingPointer_;
@@ -180,7 +181,13 @@ void Input::keyDown(host::Key key, InputSource source) {
   if (KeyState* state = feedableKey(key, "key down")) {
     state->heldBy |= bit(source);
     state->wentDown = true;
+    used(source);
   }
+}
+
+void Input::used(InputSource source) {
+  if (source == InputSource::Device) pendingDevice_ = host::input::Device::KeyboardMouse;
+  if (source == InputSource::Gamepad) pendingDevice_ = host::input::Device::Gamepad;
 }
 
 void Input::keyUp(host::Key key, InputSource source) {
@@ -193,6 +200,7 @@ void Input::padButtonDown(PadButton button, InputSource source) {
   KeyState& state = padButtons_[padIndex(button)];
   state.heldBy |= bit(source);
   state.wentDown = true;
+  used(source);
 }
 
 void Input::padButtonUp(PadButton button, InputSource source) {
@@ -202,6 +210,7 @@ void Input::padButtonUp(PadButton button, InputSource source) {
 void Input::setPadStick(glm::vec2 stick) {
   if (!std::isfinite(stick.x) || !std::isfinite(stick.y)) return;
   pendingPadStick_ = glm::clamp(stick, glm::vec2(-1.0f), glm::vec2(1.0f));
+  if (stick != glm::vec2(0.0f)) used(InputSource::Gamepad);
 }
 
 void Input::addMouse(float dx, float dy) {
@@ -210,6 +219,7 @@ void Input::addMouse(float dx, float dy) {
                        ") is not finite, ignored");
     return;
   }
+  if (dx != 0.0f || dy != 0.0f) used(InputSource::Device);
   // A step no device could send (a script's or a driver's garbage) would still overflow the
   // look into NaN: hold the frame's total to the limit instead.
   pendingMouse_.x =
@@ -285,6 +295,7 @@ void Input::hold(NameId name, InputSource source) {
   if (NameState* state = feedableName(name, "hold")) {
     state->heldBy |= bit(source);
     state->wentDown = true;
+    used(source);
   }
 }
 
@@ -308,6 +319,7 @@ void Input::setAxis(NameId name, float value, InputSource source) {
   }
   state->axisBy[static_cast<std::size_t>(source)] =
       limited(value, kMaxAxis, axisLimitLogged_, "an axis value");
+  if (value != 0.0f) used(source);
 }
 
 }  // namespace engine

@@ -20,6 +20,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/input/NameTable.h"
+#include "host/Input.h"
 #include "host/Key.h"
 
 namespace engine {
@@ -127,6 +128,7 @@ class Input {
   bool keyHeld(host::Key key) const { return validKey(key) && keys_[index(key)].held; }
   bool keyPressed(host::Key key) const { return validKey(key) && keys_[index(key)].pressed; }
   bool keyReleased(host::Key key) const { return validKey(key) && keys_[index(key)].released; }
+  host::input::Device lastDevice() const { return lastDevice_; }
   bool anyKeyPressed() const { return anyKeyPressed_; }
   bool anyKeyHeld() const { return anyKeyHeld_; }
   bool padHeld(PadButton button) const { return padButtons_[padIndex(button)].held; }
@@ -214,6 +216,11 @@ class Input {
   glm::vec2 pointer_{0.0f};
   bool anyKeyPressed_ = false;
   bool anyKeyHeld_ = false;
+  // The device that last fed a press or motion since beginFrame() (kept when none did), and
+  // the one latched.
+  void used(InputSource source);
+  host::input::Device pendingDevice_ = host::input::Device::KeyboardMouse;
+  host::input::Device lastDevice_ = host::input::Device::KeyboardMouse;
   bool mouseLimitLogged_ = false;
   bool axisLimitLogged_ = false;
   Touch* pendingTouch(int id);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "game/menus/Rank.h"
+#include "game/player/HitFrom.h"
 #include "game/player/Player.h"
 #include "game/shared/FastObject.h"
 #include "game/shared/Names.h"
@@ -134,6 +135,7 @@ void Enemy::attackStep() {
     if (raySeesPlayer(kPunchReach) && timetoshoot >= kPunchInterval) {
       timetoshoot = 0.0f;
       Player::Hp -= kPunchDamage;  // a punch leaves the time scale alone
+      hitfrom::record(object().position());
       playClip(kPunchClip);
     }
     return;

@@ -1,5 +1,6 @@
 #include "game/creatures/Pentagram.h"
 
+#include "game/player/HitFrom.h"
 #include "game/player/Player.h"
 #include "game/world/Spawner.h"
 #include "host/Random.h"
@@ -54,6 +55,7 @@ void Pentagram::ChooseAKurkkumopo(int kurkkumopo) {
     case 1:
       // The time scale stays at 0; the player's slow time brings it back.
       Player::Hp = 1.0f;
+      hitfrom::record(object().position());
       break;
     case 2:
       LiekkiVesi.at(0).setActive(true);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "game/player/Player.h"
+#include "game/player/Usable.h"
 #include "game/shared/Names.h"
 #include "game/world/Buy.h"
 #include "game/world/Gun.h"
@@ -19,9 +20,10 @@ namespace game {
 
 namespace {
 
-constexpr float kRayStart = 1.0f;            // m in front of the camera where both rays begin
+using usable::castViewRay;
+using usable::Use;
+
 constexpr float kOfferReach = 4.0f;          // m, the offer ray's length
-constexpr float kPromptReach = 6.0f;         // m, the prompt ray's length (the pick-up ray's too)
 constexpr float kBoughtGunCooldown = 0.01f;  // game s: the bought gun's cooldown so far
 constexpr std::size_t kPurchaseClip = 1;
 
@@ -31,13 +33,6 @@ constexpr std::string_view kPickUpCaption = "PICKUP";
 constexpr std::string_view kHealCaption = "HEAL";
 constexpr std::string_view kTouchCaption = "TOUCH";
 constexpr std::string_view kEatCaption = "EAT";
-
-// The first collider along the view within `reach`, starting 1 unit in front of the camera.
-bool castViewRay(const host::Camera& camera, float reach, host::RaycastHit& hit) {
-  const host::Object view = camera.object();
-  const glm::vec3 forward = view.forward();
-  return host::physics::raycast(view.position() + kRayStart * forward, forward, reach, hit);
-}
 
 // The lines after the price: ammunition, fire delay and walking speed.
 void appendGunDetails(const Gun& gun, std::string& out) {
@@ -64,16 +59,23 @@ void show(host::Label& label, const std::string& text) {
   if (label.text != text) label.text = text;
 }
 
-// What a press of fire does to an object with this tag; empty for nothing usable.
+// What a press of fire does to the object, in the on-screen button's words; empty for nothing
+// usable.
 std::string_view promptCaption(const host::Object& seen) {
-  const std::string& tag = seen.tag();
-  if (tag == tags::kBuy) return kBuyCaption;
-  if (tag == tags::kItem || tag == tags::kGun || tag == tags::kMelee || tag == tags::kKurkkumopo ||
-      tag == tags::kMoney)
-    return kPickUpCaption;
-  if (tag == tags::kHp) return kHealCaption;
-  if (tag == tags::kPlaySound) return kTouchCaption;
-  if (tag == tags::kSieni) return kEatCaption;
+  switch (usable::useOf(seen)) {
+    case Use::None:
+      break;
+    case Use::Buy:
+      return kBuyCaption;
+    case Use::PickUp:
+      return kPickUpCaption;
+    case Use::Heal:
+      return kHealCaption;
+    case Use::Touch:
+      return kTouchCaption;
+    case Use::Eat:
+      return kEatCaption;
+  }
   return {};
 }
 
@@ -127,7 +129,7 @@ void Player::prompt() {
     return;
   }
   host::RaycastHit hit;
-  if (!castViewRay(*Cam, kPromptReach, hit)) {
+  if (!castViewRay(*Cam, usable::kPromptReach, hit)) {
     objectindicator.setActive(false);
     MobileFire->text.clear();
     return;

@@ -292,6 +292,64 @@ TEST(InputPad, PadButtonsLatchLikeKeysAndTheStickIsKept) {
   EXPECT_FALSE(input.padHeld(PadButton::B));
 }
 
+// The device last played with: a press or motion from the keyboard and mouse or from a game
+// controller switches it from the next latch on; a release, a centred stick, the script and the
+// on-screen controls leave it where it was.
+TEST(InputPad, TheLastDeviceUsedIsTheLastThatPressedOrMoved) {
+  using engine::PadButton;
+  using in::Device;
+  Input input;
+  EXPECT_EQ(input.lastDevice(), Device::KeyboardMouse);
+  const std::pair<const char*, std::function<void()>> gamepad[] = {
+      {"pad button", [&] { input.padButtonDown(PadButton::Up); }},
+      {"pad stick",
+       [&] {
+         input.setPadStick({0.0f, 0.4f});
+       }},
+      {"pad name", [&] { input.hold(in::kFire1.id(), InputSource::Gamepad); }},
+      {"pad axis", [&] { input.setAxis(in::kMouseX.id(), 0.3f, InputSource::Gamepad); }},
+  };
+  const std::pair<const char*, std::function<void()>> desktop[] = {
+      {"key", [&] { input.keyDown(Key::W); }},
+      {"mouse button", [&] { input.keyDown(Key::Mouse0); }},
+      {"mouse motion", [&] { input.addMouse(2.0f, 0.0f); }},
+  };
+  const std::pair<const char*, std::function<void()>> neither[] = {
+      {"script hold", [&] { input.hold(in::kFire1.id()); }},
+      {"script key", [&] { input.keyDown(Key::A, InputSource::Script); }},
+      {"controls", [&] { input.setAxis(in::kMouseY.id(), 1.0f, InputSource::Controls); }},
+      {"key up", [&] { input.keyUp(Key::W); }},
+      {"pad centred",
+       [&] {
+         input.setPadStick({0.0f, 0.0f});
+         input.setAxis(in::kMouseX.id(), 0.0f, InputSource::Gamepad);
+         input.padButtonUp(PadButton::Up);
+       }},
+      {"no motion", [&] { input.addMouse(0.0f, 0.0f); }},
+  };
+  for (const auto& [pad, padFeed] : gamepad) {
+    for (const auto& [desk, deskFeed] : desktop) {
+      SCOPED_TRACE(std::string(pad) + " then " + desk);
+      step(input, padFeed);
+      EXPECT_EQ(input.lastDevice(), Device::Gamepad);
+      for (const auto& [what, feed] : neither) {
+        SCOPED_TRACE(what);
+        step(input, feed);
+        EXPECT_EQ(input.lastDevice(), Device::Gamepad);
+      }
+      step(input, deskFeed);
+      EXPECT_EQ(input.lastDevice(), Device::KeyboardMouse);
+      for (const auto& [what, feed] : neither) {
+        SCOPED_TRACE(what);
+        step(input, feed);
+        EXPECT_EQ(input.lastDevice(), Device::KeyboardMouse);
+      }
+      input.releaseAll(InputSource::Gamepad);
+      input.releaseAll(InputSource::Device);
+    }
+  }
+}
+
 TEST(InputKeys, AnyKeyCountsKeysAndMouseButtonsButNotNames) {
   Input input;
   step(input, [&] { input.hold(in::kJump.id()); });

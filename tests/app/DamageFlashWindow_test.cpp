@@ -1,0 +1,95 @@
+// The damage flash in the game's own window, on an X display of the test's own: the game's player
+// looks down +z at a medkit on a plinth while a guard 5 m to its right fires its pistol at it.
+// Screenshots a little apart show the prompt under the crosshair naming what fire does to the
+// medkit, then the hit as a red glow at the right edge of the screen only, gone again within a
+// second.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/Image.h"
+
+#include "AppTestSupport.h"
+#include "Screenshot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 960, kHeight = 540;
+constexpr int kShots = 30;
+constexpr double kFirstShot = 0.4, kShotEvery = 0.12;  // s of the run
+
+fs::path levelAssets(const apptest::Scratch& scratch) {
+  const fs::path assets = scratch / "assets";
+  fs::create_directories(assets / "scenes");
+  for (const char* folder : {"templates", "streaming"})
+    fs::create_directory_symlink(fs::path(TARNQUIL_SOURCE_ASSETS) / folder, assets / folder);
+  fs::create_symlink(fs::path(TARNQUIL_FIXTURES) / "app" / "flash" / "flash.json",
+                     assets / "scenes" / "flash.json");
+  return assets;
+}
+
+// The glow's red; the white sky, the pale floor and the grey plinth have none of it.
+bool glowRed(glm::ivec3 p) { return p.r > 150 && p.g < 120 && p.b < 120; }
+bool dark(glm::ivec3 p) { return p.r < 70 && p.g < 70 && p.b < 70; }
+
+struct Edges {
+  int left = 0, right = 0, top = 0, bottom = 0;  // red pixels along each edge
+};
+
+// The outer 12 pixels of each edge, clear of the HUD's panels (the stats top left, the controls
+// card top right).
+Edges edgesOf(const engine::Image& shot) {
+  return {apptest::count(shot, 0, 320, 12, 200, glowRed),
+          apptest::count(shot, kWidth - 12, 320, 12, 200, glowRed),
+          apptest::count(shot, 200, 0, 200, 12, glowRed),
+          apptest::count(shot, 200, kHeight - 12, 560, 12, glowRed)};
+}
+
+TEST(DamageFlashWindow, AShotFromTheRightGlowsAtTheRightEdgeAndFades) {
+  const apptest::Scratch scratch;
+  const fs::path assets = levelAssets(scratch);
+  std::string shots;
+  std::vector<fs::path> files;
+  for (int i = 0; i < kShots; ++i) {
+    files.push_back(scratch / ("shot" + std::to_string(i) + ".png"));
+    shots += " --screenshot-at " + std::to_string(kFirstShot + i * kShotEvery) + ":" +
+             files.back().string();
+  }
+  const std::string script = R"(
+    "$0" --assets "$1" --scene flash --seed 1 --windowed )" +
+                             std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                             " --seconds " +
+                             std::to_string(kFirstShot + kShots * kShotEvery + 0.3) + shots + "\n";
+  const apptest::Outcome game = apptest::runOnOwnDisplay(
+      273, 1280, 720, script, {TARNQUIL_GAME_PATH, assets.string()}, apptest::scratchHome(scratch));
+  ASSERT_EQ(game.status, 0) << game.out << game.err;
+  EXPECT_EQ(game.err.find("[error]"), std::string::npos) << game.err;
+
+  // "Fire: heal" in dark letters just under the crosshair, before anything hits.
+  const engine::Image first = apptest::readScreenshot(files.front());
+  ASSERT_EQ(first.width, kWidth);
+  EXPECT_GT(apptest::count(first, 400, 295, 160, 30, dark), 100) << "no prompt under the crosshair";
+
+  int hitShot = -1;
+  for (int i = 0; i < kShots; ++i) {
+    SCOPED_TRACE(files[i]);
+    const Edges e = edgesOf(apptest::readScreenshot(files[i]));
+    EXPECT_EQ(e.left, 0);
+    EXPECT_EQ(e.top, 0);
+    EXPECT_EQ(e.bottom, 0);
+    if (hitShot < 0 && e.right > 1000) hitShot = i;
+  }
+  ASSERT_GE(hitShot, 0) << "no shot shows the glow at the right edge";
+  // 0.6 s of fade, plus a frame or two of the screenshot's timing.
+  const int faded = hitShot + static_cast<int>(0.9 / kShotEvery);
+  ASSERT_LT(faded, kShots) << "the hit came too late to see it fade";
+  EXPECT_EQ(edgesOf(apptest::readScreenshot(files[faded])).right, 0) << files[faded];
+}
+
+}  // namespace
