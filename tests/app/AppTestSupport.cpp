@@ -97,6 +97,26 @@ std::vector<std::string> scratchHome(const Scratch& scratch) {
           "XDG_CACHE_HOME=" + (scratch / "cache").string()};
 }
 
+std::filesystem::path assetsWithScene(const Scratch& scratch, const std::filesystem::path& scene) {
+  namespace fs = std::filesystem;
+  const fs::path assets = scratch / "assets";
+  fs::create_directories(assets / "scenes");
+  for (const char* folder : {"templates", "streaming"})
+    fs::create_directory_symlink(fs::path(TARNQUIL_SOURCE_ASSETS) / folder, assets / folder);
+  fs::create_symlink(scene, assets / "scenes" / scene.filename());
+  return assets;
+}
+
+ScreenshotSeries screenshotSeries(const Scratch& scratch, int count, double first, double every) {
+  ScreenshotSeries series;
+  for (int i = 0; i < count; ++i) {
+    series.files.push_back(scratch / ("shot" + std::to_string(i) + ".png"));
+    series.options += " --screenshot-at " + std::to_string(first + i * every) + ":" +
+                      series.files.back().string();
+  }
+  return series;
+}
+
 Started::Started(const std::string& program, const std::vector<std::string>& args,
                  const std::vector<std::string>& environment) {
   const std::string outPath = (capture_ / "stdout").string();

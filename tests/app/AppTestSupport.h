@@ -76,6 +76,20 @@ Outcome runOnOwnDisplay(int serverNumber, int width, int height, const std::stri
 // (scratch/data/tarnquil/) and a scratch cache folder.
 std::vector<std::string> scratchHome(const Scratch& scratch);
 
+// An assets folder in the scratch folder for a window test's own scene: the game's templates and
+// streaming folder (linked) and the one scene `scene` (a file of the fixtures, linked as
+// scenes/<its name>).
+std::filesystem::path assetsWithScene(const Scratch& scratch, const std::filesystem::path& scene);
+
+// Screenshots taken `count` times, `every` seconds apart from `first` seconds into a run: the
+// --screenshot-at options for the game's command line (each with a space before it) and the
+// files, in the scratch folder, in order.
+struct ScreenshotSeries {
+  std::string options;
+  std::vector<std::filesystem::path> files;
+};
+ScreenshotSeries screenshotSeries(const Scratch& scratch, int count, double first, double every);
+
 // Runs app::simMain in this process, with the log's echo to stderr turned off meanwhile.
 Outcome runInProcess(const std::vector<std::string>& args);
 

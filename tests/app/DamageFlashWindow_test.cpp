@@ -24,16 +24,6 @@ constexpr int kWidth = 960, kHeight = 540;
 constexpr int kShots = 30;
 constexpr double kFirstShot = 0.4, kShotEvery = 0.12;  // s of the run
 
-fs::path levelAssets(const apptest::Scratch& scratch) {
-  const fs::path assets = scratch / "assets";
-  fs::create_directories(assets / "scenes");
-  for (const char* folder : {"templates", "streaming"})
-    fs::create_directory_symlink(fs::path(TARNQUIL_SOURCE_ASSETS) / folder, assets / folder);
-  fs::create_symlink(fs::path(TARNQUIL_FIXTURES) / "app" / "flash" / "flash.json",
-                     assets / "scenes" / "flash.json");
-  return assets;
-}
-
 // The glow's red; the white sky, the pale floor and the grey plinth have none of it.
 bool glowRed(glm::ivec3 p) { return p.r > 150 && p.g < 120 && p.b < 120; }
 bool dark(glm::ivec3 p) { return p.r < 70 && p.g < 70 && p.b < 70; }
@@ -53,14 +43,9 @@ Edges edgesOf(const engine::Image& shot) {
 
 TEST(DamageFlashWindow, AShotFromTheRightGlowsAtTheRightEdgeAndFades) {
   const apptest::Scratch scratch;
-  const fs::path assets = levelAssets(scratch);
-  std::string shots;
-  std::vector<fs::path> files;
-  for (int i = 0; i < kShots; ++i) {
-    files.push_back(scratch / ("shot" + std::to_string(i) + ".png"));
-    shots += " --screenshot-at " + std::to_string(kFirstShot + i * kShotEvery) + ":" +
-             files.back().string();
-  }
+  const fs::path assets = apptest::assetsWithScene(
+      scratch, fs::path(TARNQUIL_FIXTURES) / "app" / "flash" / "flash.json");
+  const auto [shots, files] = apptest::screenshotSeries(scratch, kShots, kFirstShot, kShotEvery);
   const std::string script = R"(
     "$0" --assets "$1" --scene flash --seed 1 --windowed )" +
                              std::to_string(kWidth) + "x" + std::to_string(kHeight) +

@@ -26,16 +26,6 @@ constexpr int kShots = 10;
 constexpr double kFirstShot = 1.0, kShotEvery = 0.13;  // s of the run
 
 // The game's templates with the fixture level added; generated content comes from the build.
-fs::path levelAssets(const apptest::Scratch& scratch) {
-  const fs::path assets = scratch / "assets";
-  fs::create_directories(assets / "scenes");
-  for (const char* folder : {"templates", "streaming"})
-    fs::create_directory_symlink(fs::path(TARNQUIL_SOURCE_ASSETS) / folder, assets / folder);
-  fs::create_symlink(fs::path(TARNQUIL_FIXTURES) / "app" / "walking" / "walking.json",
-                     assets / "scenes" / "walking.json");
-  return assets;
-}
-
 // The enemy's reds (its body and its darker limbs, lit or in shade), and nothing of the grey
 // wall or the stone floor.
 bool enemyRed(glm::ivec3 p) { return p.r > 60 && p.r > 2 * p.g && p.r > 2 * p.b; }
@@ -71,14 +61,9 @@ Silhouette silhouetteOf(const engine::Image& image) {
 
 TEST(WalkingEnemyWindow, ItsLegsChangeTheirPoseAsItWalksAcrossTheView) {
   const apptest::Scratch scratch;
-  const fs::path assets = levelAssets(scratch);
-  std::string shots;
-  std::vector<fs::path> files;
-  for (int i = 0; i < kShots; ++i) {
-    files.push_back(scratch / ("shot" + std::to_string(i) + ".png"));
-    shots += " --screenshot-at " + std::to_string(kFirstShot + i * kShotEvery) + ":" +
-             files.back().string();
-  }
+  const fs::path assets = apptest::assetsWithScene(
+      scratch, fs::path(TARNQUIL_FIXTURES) / "app" / "walking" / "walking.json");
+  const auto [shots, files] = apptest::screenshotSeries(scratch, kShots, kFirstShot, kShotEvery);
   const std::string script = R"(
     "$0" --assets "$1" --scene walking --seed 1 --windowed )" +
                              std::to_string(kWidth) + "x" + std::to_string(kHeight) +
