@@ -29,6 +29,7 @@
 
 #include "app/Options.h"
 #include "app/SimRunner.h"
+#include "app/Unplug.h"
 
 namespace {
 
@@ -99,14 +100,7 @@ int play(const app::GameOptions& options) {
   gameWindow = window.get();
   gameRenderer = &renderer;
   // However this ends, the engine lets go of the renderer and the window before they close.
-  struct Unplug {
-    engine::Engine*& engine;
-    ~Unplug() {
-      if (!engine) return;
-      engine->service<engine::RenderWorld>()->setBackend(nullptr);
-      engine->attachWindow(nullptr);
-    }
-  } unplug{plugged};
+  const app::Unplug unplug{plugged};
   if (const int status = runner.start(); status != app::kExitOk) return status;
   engine::Engine& engine = runner.engine();
   engine::SdlGamepad gamepad;

@@ -39,6 +39,7 @@ extern "C" {
 #include "Mp4Writer.h"
 #include "app/Options.h"
 #include "app/SimRunner.h"
+#include "app/Unplug.h"
 
 namespace film {
 
@@ -135,14 +136,7 @@ int make(const Options& options) {
   ownRenderer->setSwapBuffers(false);  // nobody looks at the window
   window = ownWindow.get();
   renderer = ownRenderer.get();
-  struct Unplug {
-    engine::Engine*& engine;
-    ~Unplug() {
-      if (!engine) return;
-      engine->service<engine::RenderWorld>()->setBackend(nullptr);
-      engine->attachWindow(nullptr);
-    }
-  } unplug{plugged};
+  const app::Unplug unplug{plugged};
 
   if (const int status = runner.start(); status != app::kExitOk) return status;
   engine::Engine& engine = runner.engine();
