@@ -580,6 +580,10 @@ glm::mat4 GlRenderer::drawShadowMap(const glm::mat4& cameraWorld, float fieldOfV
       lightRotation;
   texelMetres = texel;
 
+  // Not bound for reading while it is drawn into.
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
   glViewport(0, 0, size, size);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -630,12 +634,6 @@ void GlRenderer::drawCamera(RenderWorld& world, const host::Camera& camera, glm:
   // overhead; a solid colour is the same all the way up.
   const bool sky = camera.clearFlags == host::ClearMode::Sky;
   const glm::vec3 zenith = sky ? glm::vec3(camera.backgroundColor) : clear;
-  if (camera.clearFlags == host::ClearMode::DepthOnly) {
-    glClear(GL_DEPTH_BUFFER_BIT);
-  } else {
-    glClearColor(clear.r, clear.g, clear.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
 
   const float fov = std::clamp(camera.fieldOfView, 1.0f, 179.0f);
   const float nearClip = std::max(camera.nearClip, 0.001f);
@@ -646,7 +644,6 @@ void GlRenderer::drawCamera(RenderWorld& world, const host::Camera& camera, glm:
   const glm::mat4 projection = glm::perspective(glm::radians(fov), aspect, nearClip, farClip);
   const glm::mat4 view = viewOf(cameraWorld);
   const glm::mat4 viewProjection = projection * view;
-  if (sky) drawSky(projection, view, clear, zenith);
 
   glm::vec3 lightDirection = glm::normalize(glm::vec3(0.35f, -1.0f, 0.55f));
   glm::vec3 lightColor(1.0f);
@@ -689,7 +686,16 @@ void GlRenderer::drawCamera(RenderWorld& world, const host::Camera& camera, glm:
     shadowMatrix =
         drawShadowMap(cameraWorld, fov, aspect, nearClip, farClip, lightDirection, texelMetres);
   }
+  // The map is drawn before the camera clears: then nothing is pending in the frame's buffer
+  // while the shadow's is drawn into.
   glViewport(0, 0, size.x, size.y);
+  if (camera.clearFlags == host::ClearMode::DepthOnly) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  } else {
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  if (sky) drawSky(projection, view, clear, zenith);
 
   glUseProgram(surface_.program);
   glUniformMatrix4fv(surface_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
