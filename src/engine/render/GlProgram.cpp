@@ -102,10 +102,6 @@ void main() {
     // look up are lighter, faces that look down darker, and a wall gets the scene's ambient.
     vec3 ambient = uAmbient * (1.0 + (n.y > 0.0 ? 0.2 : 0.3) * n.y);
     color.rgb *= ambient + uLightColor * facing;
-    // Light beyond full brightness rolls off instead of clipping, so that the sunlit faces of
-    // light surfaces keep apart from each other; below the knee nothing changes.
-    vec3 over = max(color.rgb - 0.8, 0.0);
-    color.rgb = min(color.rgb, 0.8) + 0.2 * (1.0 - exp(-over * 5.0));
   }
   vec3 toPoint = vWorld - uCameraPosition;
   float distance = length(toPoint);
