@@ -63,8 +63,8 @@ out vec4 oColor;
 
 // The sky's colour along a direction; the sky program draws the same curve.
 vec3 skyAlong(vec3 direction) {
-  float up = clamp(direction.y, 0.0, 1.0);
-  return mix(uFogColor, uFogZenith, sqrt(up));
+  float up = 1.0 - clamp(direction.y, 0.0, 1.0);
+  return mix(uFogColor, uFogZenith, 1.0 - up * up * sqrt(up));
 }
 
 // How much of the sun reaches this point: four filtered taps (each itself a 2 × 2 comparison)
@@ -142,8 +142,9 @@ out vec4 oColor;
 void main() {
   vec4 far = uClipToDirection * vec4(vClip, 1.0, 1.0);
   vec3 direction = normalize(far.xyz / far.w);
-  float up = clamp(direction.y, 0.0, 1.0);
-  oColor = vec4(mix(uHorizon, uZenith, sqrt(up)), 1.0);
+  // Quickest just above the horizon, yet without a seam there.
+  float up = 1.0 - clamp(direction.y, 0.0, 1.0);
+  oColor = vec4(mix(uHorizon, uZenith, 1.0 - up * up * sqrt(up)), 1.0);
 }
 )";
 
