@@ -162,8 +162,8 @@ void GlRenderer::prepareShadowMap() {
     glGenFramebuffers(1, &shadowFramebuffer_);
   }
   glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
-               GL_FLOAT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+               nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -559,13 +559,13 @@ glm::mat4 GlRenderer::drawShadowMap(const glm::mat4& cameraWorld, float fieldOfV
   const float tanY = std::tan(glm::radians(fieldOfView) * 0.5f);
   const float k2 = tanY * tanY * (1.0f + aspect * aspect);
   const float along = std::min(f, 0.5f * (n + f) * (1.0f + k2));
-  const float radius = std::sqrt(std::max((f - along) * (f - along) + f * f * k2,
-                                          (along - n) * (along - n) + n * n * k2));
+  const float radius = std::sqrt(
+      std::max((f - along) * (f - along) + f * f * k2, (along - n) * (along - n) + n * n * k2));
   const glm::vec3 forward = glm::normalize(glm::vec3(cameraWorld[2]));
   const glm::vec3 centre = glm::vec3(cameraWorld[3]) + forward * along;
 
-  const glm::vec3 up =
-      std::abs(lightDirection.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
+  const glm::vec3 up = std::abs(lightDirection.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f)
+                                                          : glm::vec3(0.0f, 1.0f, 0.0f);
   const glm::mat4 lightRotation = glm::lookAt(glm::vec3(0.0f), lightDirection, up);
   const int size = shadowMapSize_;
   const float texel = 2.0f * radius / float(size);
@@ -619,8 +619,8 @@ glm::mat4 GlRenderer::drawShadowMap(const glm::mat4& cameraWorld, float fieldOfV
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   // Depth −1..1 and x, y −1..1 to the texture's 0..1.
-  const glm::mat4 toTexture =
-      glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+  const glm::mat4 toTexture = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) *
+                              glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
   return toTexture * lightViewProjection;
 }
 

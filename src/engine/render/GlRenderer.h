@@ -144,9 +144,9 @@ class GlRenderer : public RenderBackend {
   SkyProgram skyProgram_;
   GLuint skyVao_ = 0;
   Quality quality_ = Quality::High;
-  int shadowMapSize_ = kHighShadowMap;      // texels a side; 0: no shadows
+  int shadowMapSize_ = kHighShadowMap;  // texels a side; 0: no shadows
   GLuint shadowFramebuffer_ = 0, shadowTexture_ = 0;
-  int shadowTextureSize_ = 0;               // what shadowTexture_ holds
+  int shadowTextureSize_ = 0;  // what shadowTexture_ holds
   OverlayProgram overlayProgram_;
   GLuint overlayVao_ = 0, overlayVertices_ = 0, overlayIndices_ = 0;
   std::size_t overlayCapacity_ = 0;  // quads

@@ -17,7 +17,8 @@ class ShadowTest : public WindowTest {
   // The floor 1.1 m left and right of the box's middle.
   std::pair<glm::ivec4, glm::ivec4> floorBesideTheBox() {
     const engine::Image image = frame();
-    return {pixelAt(image, kWidth / 2 - 19, kHeight / 2), pixelAt(image, kWidth / 2 + 19, kHeight / 2)};
+    return {pixelAt(image, kWidth / 2 - 19, kHeight / 2),
+            pixelAt(image, kWidth / 2 + 19, kHeight / 2)};
   }
 };
 
