@@ -1,5 +1,6 @@
 // What the renderer costs per frame with 2,000 objects of 10 kinds (5 shapes × 2 materials),
-// drawn instanced by a 1280 × 720 camera. Two figures:
+// drawn instanced by a 1280 × 720 camera with the sun's shadows on (the renderer's high quality,
+// so every frame also draws the shadow map). Two figures:
 //   BM_RendererCpu       the main thread's CPU time in one draw: gathering, sorting, the
 //                        instance upload and the GL calls (what a frame pays on our thread).
 //                        Its counter prepare_us is the part before the GL calls, our own code;

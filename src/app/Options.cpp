@@ -213,6 +213,14 @@ GameOptions parseGameOptions(std::span<const std::string> args) {
       options.screenshotsAt.push_back(timedScreenshot(reader.value()));
     } else if (name == "--seed") {
       options.seed = reader.whole<std::uint32_t>(0, std::numeric_limits<std::uint32_t>::max());
+    } else if (name == "--quality") {
+      const std::string quality = reader.value();
+      if (quality == "low")
+        options.quality = GameOptions::Quality::Low;
+      else if (quality == "high")
+        options.quality = GameOptions::Quality::High;
+      else
+        throw OptionError("--quality is low or high, got " + quote(quality));
     } else {
       reader.unknown();
     }
@@ -255,6 +263,8 @@ std::string gameUsage() {
   --screenshot F   with --seconds: save the last frame as the PNG file F
   --screenshot-at S:F  save the frame drawn once the run has lasted S seconds as F (repeatable)
   --seed N         the random seed, 0 to 4294967295 (default: a new one from the system)
+  --quality Q      low (no shadows) or high (shadows) (default: what this machine's renderer
+                   draws at full frame rate)
   --help           this text
 Exit status: 0 when the window is closed; 1 without a display or when the window or a file
 cannot be made; 2 on a bad option or scene, with a one-line reason on stderr.

@@ -66,6 +66,10 @@ struct GameOptions {
   std::vector<TimedScreenshot> screenshotsAt;
   // For development: a known random seed, so that a run can be repeated; none: from the system.
   std::optional<std::uint32_t> seed;
+  // How much the picture may cost: low draws no shadows; automatic is what the machine's
+  // renderer draws at full frame rate.
+  enum class Quality { Automatic, Low, High };
+  Quality quality = Quality::Automatic;
   bool mobile = false;
   bool dev = false;
   bool help = false;

@@ -97,6 +97,12 @@ int play(const app::GameOptions& options) {
   }
 
   engine::GlRenderer renderer(*window);
+  using Quality = app::GameOptions::Quality;
+  renderer.setQuality(options.quality == Quality::Low    ? engine::GlRenderer::Quality::Low
+                      : options.quality == Quality::High ? engine::GlRenderer::Quality::High
+                                                         : renderer.automaticQuality());
+  host::log::info(std::string("picture quality: ") +
+                  (renderer.quality() == engine::GlRenderer::Quality::High ? "high" : "low"));
   gameWindow = window.get();
   gameRenderer = &renderer;
   // However this ends, the engine lets go of the renderer and the window before they close.

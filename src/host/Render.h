@@ -40,6 +40,10 @@ class Camera : public Component {
   float farClip = 1000.0f;    // m, beyond nearClip: nothing farther is drawn
   ClearMode clearFlags = ClearMode::Sky;
   Color backgroundColor{0.19f, 0.30f, 0.47f, 0.0f};  // SolidColor; alpha is ignored
+  // SolidColor drawn as a sky: the background colour at the horizon rising to the background
+  // colour times this tint overhead, so whatever sets the background (the player's health tint)
+  // colours the whole sky. Alpha 0, the default, keeps the clear one flat colour.
+  Color skyShade{1.0f, 1.0f, 1.0f, 0.0f};
   int depth = 0;  // cameras draw in rising depth order; the highest is the main camera
 
   static void fields(Fields<Camera>& f);

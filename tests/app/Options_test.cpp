@@ -82,6 +82,21 @@ TEST(Options, GameSeed) {
   }
 }
 
+TEST(Options, GameQuality) {
+  using Quality = app::GameOptions::Quality;
+  EXPECT_EQ(app::parseGameOptions({}).quality, Quality::Automatic);
+  EXPECT_EQ(app::parseGameOptions(std::vector<std::string>{"--quality", "low"}).quality,
+            Quality::Low);
+  EXPECT_EQ(app::parseGameOptions(std::vector<std::string>{"--quality=high"}).quality,
+            Quality::High);
+  EXPECT_NE(app::gameUsage().find("--quality Q"), std::string::npos);
+  for (const char* bad : {"", "medium", "LOW", "1"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(app::parseGameOptions(std::vector<std::string>{"--quality", bad}),
+                 app::OptionError);
+  }
+}
+
 TEST(Options, ScreenshotsOnTheWay) {
   const app::GameOptions o = app::parseGameOptions(std::vector<std::string>{
       "--screenshot-at", "2.5:early.png", "--screenshot-at=0:/tmp/a:b.png"});

@@ -11,8 +11,8 @@ namespace engine {
 // Compiles and links; 0 with the compiler's message in `error` on failure.
 GLuint buildProgram(const char* vertexSource, const char* fragmentSource, std::string& error);
 
-// The scene's one surface program: meshes with a base colour, an optional texture, the sun and
-// ambient light, and distance fog.
+// The scene's one surface program: meshes with a base colour, an optional texture, the sun (and
+// its shadow map) and the sky's ambient light, and distance fog into the sky.
 struct SurfaceProgram {
   GLuint program = 0;
   GLint viewProjection = -1;
@@ -29,11 +29,37 @@ struct SurfaceProgram {
   GLint ambient = -1;
   GLint cameraPosition = -1;
   GLint fogColor = -1;
+  GLint fogZenith = -1;
   GLint fogStart = -1;
   GLint fogEnd = -1;
+  GLint shadows = -1;
+  GLint shadowMap = -1;
+  GLint shadowMatrix = -1;
+  GLint shadowOffset = -1;
+  GLint shadowTexel = -1;
 
   bool build(std::string& error);
   ~SurfaceProgram();
+};
+
+// The sun's shadow map: the depth of every casting instance as the sun sees it.
+struct ShadowProgram {
+  GLuint program = 0;
+  GLint lightViewProjection = -1;
+
+  bool build(std::string& error);
+  ~ShadowProgram();
+};
+
+// The sky behind the scene: a gradient from the horizon colour up to the zenith colour.
+struct SkyProgram {
+  GLuint program = 0;
+  GLint clipToDirection = -1;
+  GLint horizon = -1;
+  GLint zenith = -1;
+
+  bool build(std::string& error);
+  ~SkyProgram();
 };
 
 // The overlay's program: screen-pixel rectangles with a texture and a colour.

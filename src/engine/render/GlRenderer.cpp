@@ -24,6 +24,20 @@ namespace {
 
 constexpr std::uint64_t kTransparentBit = 1ull << 63;
 
+// The shadow map covers the camera's view up to this far (m); beyond it the map fades out.
+constexpr float kShadowDistance = 40.0f;
+// How far behind the covered view toward the sun casters still count (m): tall walls and
+// roofs outside the view throw their shadows into it.
+constexpr float kShadowCastersBehind = 40.0f;
+
+// Whether the GL renderer rasterises on the CPU.
+bool softwareRasteriser(const char* renderer) {
+  const std::string name = renderer ? renderer : "";
+  for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (name.find(software) != std::string::npos) return true;
+  return false;
+}
+
 // The shader's and GL's frame is right-handed with the camera looking down −z; ours is
 // left-handed with z forward. Mirroring z in the view maps one onto the other, and because a
 // mirror turns every triangle over, front faces (whose plain cross product points out) appear
@@ -68,7 +82,10 @@ void releaseTexture(std::uint32_t name, std::uint32_t context) {
 
 GlRenderer::GlRenderer(Window& window) : window_(window) {
   std::string error;
-  if (!surface_.build(error) || !overlayProgram_.build(error)) throw std::runtime_error(error);
+  if (!surface_.build(error) || !overlayProgram_.build(error) || !shadowProgram_.build(error) ||
+      !skyProgram_.build(error))
+    throw std::runtime_error(error);
+  glGenVertexArrays(1, &skyVao_);  // the sky's triangle comes from the vertex ids alone
   glGenVertexArrays(1, &overlayVao_);
   glGenBuffers(1, &overlayVertices_);
   glGenBuffers(1, &overlayIndices_);
@@ -113,13 +130,56 @@ GlRenderer::~GlRenderer() {
   glDeleteBuffers(1, &overlayVertices_);
   glDeleteBuffers(1, &overlayIndices_);
   glDeleteTextures(1, &whiteTexture_);
+  glDeleteVertexArrays(1, &skyVao_);
+  if (shadowFramebuffer_) glDeleteFramebuffers(1, &shadowFramebuffer_);
+  if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
   if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
   if (colorBuffer_) glDeleteRenderbuffers(1, &colorBuffer_);
   if (depthBuffer_) glDeleteRenderbuffers(1, &depthBuffer_);
 }
 
+void GlRenderer::setQuality(Quality quality) {
+  quality_ = quality;
+  shadowMapSize_ = quality == Quality::High ? kHighShadowMap : 0;
+}
+
+GlRenderer::Quality GlRenderer::automaticQuality() const {
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return softwareRasteriser(renderer) ? Quality::Low : Quality::High;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Resources
+
+// The map's depth texture, compared on lookup with linear filtering (a 2 × 2 comparison per
+// tap). Without shadows it is a single texel at the far depth, so the program's shadow sampler
+// always has a depth texture behind it.
+void GlRenderer::prepareShadowMap() {
+  const int size = std::max(shadowMapSize_, 1);
+  if (shadowTexture_ && shadowTextureSize_ == size) return;
+  if (!shadowTexture_) {
+    glGenTextures(1, &shadowTexture_);
+    glGenFramebuffers(1, &shadowFramebuffer_);
+  }
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+               nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  glViewport(0, 0, size, size);
+  glClearDepth(1.0);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  shadowTextureSize_ = size;
+}
 
 GlRenderer::GpuMesh* GlRenderer::upload(const MeshPart& part) {
   auto mesh = std::make_unique<GpuMesh>();
@@ -455,27 +515,141 @@ void GlRenderer::draw(RenderWorld& world) {
   if (swapBuffers_) window_.swap();
 }
 
+void GlRenderer::bindInstances(std::size_t begin) {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  const std::size_t first = begin * sizeof(InstanceData);
+  for (GLuint i = 0; i < 4; ++i)
+    glVertexAttribPointer(
+        kAttribModel + i, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+        reinterpret_cast<void*>(first + offsetof(InstanceData, model) + i * 4 * sizeof(float)));
+  for (GLuint i = 0; i < 3; ++i)
+    glVertexAttribPointer(
+        kAttribNormalMatrix + i, 3, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+        reinterpret_cast<void*>(first + offsetof(InstanceData, normal) + i * 3 * sizeof(float)));
+}
+
+void GlRenderer::drawSky(const glm::mat4& projection, const glm::mat4& view, glm::vec3 horizon,
+                         glm::vec3 zenith) {
+  // Directions only: the camera's rotation without its place.
+  glm::mat4 rotation = view;
+  rotation[3] = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+  const glm::mat4 clipToDirection = glm::inverse(projection * rotation);
+  glUseProgram(skyProgram_.program);
+  glUniformMatrix4fv(skyProgram_.clipToDirection, 1, GL_FALSE, glm::value_ptr(clipToDirection));
+  glUniform3fv(skyProgram_.horizon, 1, glm::value_ptr(horizon));
+  glUniform3fv(skyProgram_.zenith, 1, glm::value_ptr(zenith));
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(skyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  ++stats_.drawCalls;
+}
+
+glm::mat4 GlRenderer::drawShadowMap(const glm::mat4& cameraWorld, float fieldOfView, float aspect,
+                                    float nearClip, float farClip, glm::vec3 lightDirection,
+                                    float& texelMetres) {
+  // The smallest sphere around the view from the near clip to the shadow distance: its size
+  // does not change as the camera turns, so the map's texels stay the same size and, moved in
+  // whole texels only, shadow edges do not crawl while the view moves.
+  const float n = nearClip;
+  const float f = std::max(std::min(farClip, kShadowDistance), n * 1.001f);
+  const float tanY = std::tan(glm::radians(fieldOfView) * 0.5f);
+  const float k2 = tanY * tanY * (1.0f + aspect * aspect);
+  const float along = std::min(f, 0.5f * (n + f) * (1.0f + k2));
+  const float radius = std::sqrt(
+      std::max((f - along) * (f - along) + f * f * k2, (along - n) * (along - n) + n * n * k2));
+  const glm::vec3 forward = glm::normalize(glm::vec3(cameraWorld[2]));
+  const glm::vec3 centre = glm::vec3(cameraWorld[3]) + forward * along;
+
+  const glm::vec3 up = std::abs(lightDirection.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f)
+                                                          : glm::vec3(0.0f, 1.0f, 0.0f);
+  const glm::mat4 lightRotation = glm::lookAt(glm::vec3(0.0f), lightDirection, up);
+  const int size = shadowMapSize_;
+  const float texel = 2.0f * radius / float(size);
+  glm::vec3 c = glm::vec3(lightRotation * glm::vec4(centre, 1.0f));
+  c.x = std::floor(c.x / texel) * texel;
+  c.y = std::floor(c.y / texel) * texel;
+  // The light looks down −z: the sphere spans −c.z ± radius in depth, and casters up to
+  // kShadowCastersBehind before it.
+  const glm::mat4 lightViewProjection =
+      glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
+                 -c.z - radius - kShadowCastersBehind, -c.z + radius) *
+      lightRotation;
+  texelMetres = texel;
+
+  // Not bound for reading while it is drawn into.
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+  glViewport(0, 0, size, size);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glUseProgram(shadowProgram_.program);
+  glUniformMatrix4fv(shadowProgram_.lightViewProjection, 1, GL_FALSE,
+                     glm::value_ptr(lightViewProjection));
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  // Both sides: planes and sprites are single surfaces, and a closed mesh keeps its nearer one.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 2.0f);
+  std::size_t begin = 0;
+  while (begin < items_.size()) {
+    const std::uint64_t key = items_[begin].key;
+    if (key & kTransparentBit) break;  // sorted last, and they cast no shadow
+    std::size_t end = begin + 1;
+    while (end < items_.size() && items_[end].key == key) ++end;
+    const auto meshId = static_cast<std::uint32_t>((key >> 32) & 0x7fffffffu);
+    const auto materialId = static_cast<std::uint32_t>(key & 0xffffffffu);
+    if (resolved_[materialId].material.lit) {
+      const GpuMesh& mesh = *meshes_[meshId];
+      glBindVertexArray(mesh.vao);
+      bindInstances(begin);
+      glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(end - begin));
+      ++stats_.drawCalls;
+    }
+    begin = end;
+  }
+  glBindVertexArray(0);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  // Depth −1..1 and x, y −1..1 to the texture's 0..1.
+  const glm::mat4 toTexture = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) *
+                              glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+  return toTexture * lightViewProjection;
+}
+
 void GlRenderer::drawCamera(RenderWorld& world, const host::Camera& camera, glm::ivec2 size) {
   Engine& engine = world.engine();
   const SceneSettings& settings = engine.sceneSettings();
   const glm::vec3 clear = camera.clearFlags == host::ClearMode::SolidColor
                               ? glm::vec3(camera.backgroundColor)
                               : glm::vec3(settings.skyColor);
-  if (camera.clearFlags == host::ClearMode::DepthOnly) {
-    glClear(GL_DEPTH_BUFFER_BIT);
-  } else {
-    glClearColor(clear.r, clear.g, clear.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
+  // The sky rises from the scene's sky colour at the horizon to the camera's background colour
+  // overhead; a solid colour is the same all the way up unless the camera shades it as a sky,
+  // from its background colour at the horizon to that colour tinted overhead.
+  const bool shadedSolid =
+      camera.clearFlags == host::ClearMode::SolidColor && camera.skyShade.a > 0.0f;
+  const bool sky = camera.clearFlags == host::ClearMode::Sky || shadedSolid;
+  const glm::vec3 zenith = camera.clearFlags == host::ClearMode::Sky
+                               ? glm::vec3(camera.backgroundColor)
+                           : shadedSolid ? clear * glm::vec3(camera.skyShade)
+                                         : clear;
 
   const float fov = std::clamp(camera.fieldOfView, 1.0f, 179.0f);
   const float nearClip = std::max(camera.nearClip, 0.001f);
   const float farClip = std::max(camera.farClip, nearClip * 1.001f);
+  const float aspect = float(size.x) / float(size.y);
   const glm::mat4 cameraWorld = renderMatrix(camera.object().index());
   const glm::vec3 eye(cameraWorld[3]);
-  const glm::mat4 projection =
-      glm::perspective(glm::radians(fov), float(size.x) / float(size.y), nearClip, farClip);
-  const glm::mat4 viewProjection = projection * viewOf(cameraWorld);
+  const glm::mat4 projection = glm::perspective(glm::radians(fov), aspect, nearClip, farClip);
+  const glm::mat4 view = viewOf(cameraWorld);
+  const glm::mat4 viewProjection = projection * view;
 
   glm::vec3 lightDirection = glm::normalize(glm::vec3(0.35f, -1.0f, 0.55f));
   glm::vec3 lightColor(1.0f);
@@ -483,24 +657,6 @@ void GlRenderer::drawCamera(RenderWorld& world, const host::Camera& camera, glm:
     lightDirection = glm::normalize(glm::vec3(renderMatrix(sun->object().index())[2]));
     lightColor = glm::vec3(sun->color) * sun->intensity;
   }
-
-  glUseProgram(surface_.program);
-  glUniformMatrix4fv(surface_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniform3fv(surface_.lightDirection, 1, glm::value_ptr(lightDirection));
-  glUniform3fv(surface_.lightColor, 1, glm::value_ptr(lightColor));
-  glUniform3fv(surface_.ambient, 1, glm::value_ptr(glm::vec3(settings.ambientColor)));
-  glUniform3fv(surface_.cameraPosition, 1, glm::value_ptr(eye));
-  glUniform3fv(surface_.fogColor, 1, glm::value_ptr(clear));
-  glUniform1f(surface_.fogStart, farClip * settings.fogStart);
-  glUniform1f(surface_.fogEnd, farClip);
-  glUniform1i(surface_.texture, 0);
-  glActiveTexture(GL_TEXTURE0);
-
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glFrontFace(GL_CW);  // see kMirrorZ
 
   const auto sortStart = std::chrono::steady_clock::now();
   // Opaque groups by mesh and material; transparent meshes farthest first.
@@ -527,6 +683,51 @@ void GlRenderer::drawCamera(RenderWorld& world, const host::Camera& camera, glm:
   instanceCapacity_ = std::max({instanceCapacity_, instances_.size(), std::size_t(256)});
   glBufferData(GL_ARRAY_BUFFER, instanceCapacity_ * sizeof(InstanceData), nullptr, GL_STREAM_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, 0, instances_.size() * sizeof(InstanceData), instances_.data());
+
+  prepareShadowMap();
+  const bool shadows = shadowMapSize_ > 0 && glm::dot(lightColor, lightColor) > 0.0f;
+  glm::mat4 shadowMatrix(1.0f);
+  float texelMetres = 0.0f;
+  if (shadows) {
+    shadowMatrix =
+        drawShadowMap(cameraWorld, fov, aspect, nearClip, farClip, lightDirection, texelMetres);
+  }
+  // The map is drawn before the camera clears: then nothing is pending in the frame's buffer
+  // while the shadow's is drawn into.
+  glViewport(0, 0, size.x, size.y);
+  if (camera.clearFlags == host::ClearMode::DepthOnly) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  } else {
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  if (sky) drawSky(projection, view, clear, zenith);
+
+  glUseProgram(surface_.program);
+  glUniformMatrix4fv(surface_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform3fv(surface_.lightDirection, 1, glm::value_ptr(lightDirection));
+  glUniform3fv(surface_.lightColor, 1, glm::value_ptr(lightColor));
+  glUniform3fv(surface_.ambient, 1, glm::value_ptr(glm::vec3(settings.ambientColor)));
+  glUniform3fv(surface_.cameraPosition, 1, glm::value_ptr(eye));
+  glUniform3fv(surface_.fogColor, 1, glm::value_ptr(clear));
+  glUniform3fv(surface_.fogZenith, 1, glm::value_ptr(zenith));
+  glUniform1f(surface_.fogStart, farClip * settings.fogStart);
+  glUniform1f(surface_.fogEnd, farClip);
+  glUniform1i(surface_.texture, 0);
+  glUniform1i(surface_.shadows, shadows);
+  glUniform1i(surface_.shadowMap, 1);
+  glUniformMatrix4fv(surface_.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+  glUniform1f(surface_.shadowOffset, 1.5f * texelMetres);
+  glUniform1f(surface_.shadowTexel, shadows ? 1.0f / float(shadowMapSize_) : 0.0f);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glActiveTexture(GL_TEXTURE0);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // see kMirrorZ
 
   bool blending = false;
   std::size_t begin = 0;
@@ -568,16 +769,7 @@ void GlRenderer::drawCamera(RenderWorld& world, const host::Camera& camera, glm:
       glBindTexture(GL_TEXTURE_2D, whiteTexture_);
 
     glBindVertexArray(mesh.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    const std::size_t first = begin * sizeof(InstanceData);
-    for (GLuint i = 0; i < 4; ++i)
-      glVertexAttribPointer(
-          kAttribModel + i, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-          reinterpret_cast<void*>(first + offsetof(InstanceData, model) + i * 4 * sizeof(float)));
-    for (GLuint i = 0; i < 3; ++i)
-      glVertexAttribPointer(
-          kAttribNormalMatrix + i, 3, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-          reinterpret_cast<void*>(first + offsetof(InstanceData, normal) + i * 3 * sizeof(float)));
+    bindInstances(begin);
     const auto count = static_cast<GLsizei>(end - begin);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, count);
     ++stats_.drawCalls;

@@ -8,6 +8,12 @@
 // rectangle a material of its own. Meshes, models and textures are uploaded on first use
 // and kept; what each renderer resolved to is cached per component and looked at again only
 // when its mesh, model or materials change, so a frame does no file or string look-ups.
+//
+// Light: the sun shines along its object's forward axis and casts shadows from a map fitted
+// around each camera's nearer view (every lit, opaque surface casts and receives); the ambient
+// light is lighter from above than from below; a camera that clears to the sky draws a gradient
+// from the scene's sky colour at the horizon up to the camera's background colour, and distant
+// surfaces fade into the sky behind them.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -35,6 +41,15 @@ class GlRenderer : public RenderBackend {
   // Needs the window's GL context current. Throws std::runtime_error when the shaders do not
   // build (a driver without GL 3.3 core never gets this far).
   explicit GlRenderer(Window& window);
+
+  // How much the picture may cost: Low draws no shadows, High a shadow map of kHighShadowMap
+  // texels a side. A new renderer draws at High.
+  enum class Quality { Low, High };
+  static constexpr int kHighShadowMap = 2048;
+  void setQuality(Quality quality);
+  Quality quality() const { return quality_; }
+  // What this machine draws at full frame rate: Low on a software rasteriser, High on a GPU.
+  Quality automaticQuality() const;
   ~GlRenderer() override;
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
@@ -97,6 +112,15 @@ class GlRenderer : public RenderBackend {
   };
 
   void drawCamera(RenderWorld& world, const host::Camera& camera, glm::ivec2 size);
+  void drawSky(const glm::mat4& projection, const glm::mat4& view, glm::vec3 horizon,
+               glm::vec3 zenith);
+  // Fills the shadow map for a camera's view; returns the world to map-texture matrix.
+  glm::mat4 drawShadowMap(const glm::mat4& cameraWorld, float fieldOfView, float aspect,
+                          float nearClip, float farClip, glm::vec3 lightDirection,
+                          float& texelMetres);
+  void prepareShadowMap();
+  // Points the bound mesh's per-instance attributes at instances_ from `begin` on.
+  void bindInstances(std::size_t begin);
   void collect(RenderWorld& world);
   RendererCache& resolve(const host::MeshRenderer& renderer);
   std::uint32_t resolve(const host::SpriteRenderer& sprite, const host::Picture& picture);
@@ -116,6 +140,13 @@ class GlRenderer : public RenderBackend {
   std::uint32_t context_ = 0;  // see textureName
   Engine* engine_ = nullptr;   // the one being drawn
   SurfaceProgram surface_;
+  ShadowProgram shadowProgram_;
+  SkyProgram skyProgram_;
+  GLuint skyVao_ = 0;
+  Quality quality_ = Quality::High;
+  int shadowMapSize_ = kHighShadowMap;  // texels a side; 0: no shadows
+  GLuint shadowFramebuffer_ = 0, shadowTexture_ = 0;
+  int shadowTextureSize_ = 0;  // what shadowTexture_ holds
   OverlayProgram overlayProgram_;
   GLuint overlayVao_ = 0, overlayVertices_ = 0, overlayIndices_ = 0;
   std::size_t overlayCapacity_ = 0;  // quads

@@ -8,6 +8,7 @@ void Camera::fields(Fields<Camera>& f) {
   f("fieldOfView", &Camera::fieldOfView)("nearClip", &Camera::nearClip);
   f("farClip", &Camera::farClip)("clearFlags", &Camera::clearFlags);
   f("backgroundColor", &Camera::backgroundColor)("depth", &Camera::depth);
+  f("skyShade", &Camera::skyShade);
 }
 
 void MeshRenderer::fields(Fields<MeshRenderer>& f) {
