@@ -75,6 +75,22 @@ TEST(DamageFlashWindow, AShotFromTheRightGlowsAtTheRightEdgeAndFades) {
   const int faded = hitShot + static_cast<int>(0.9 / kShotEvery);
   ASSERT_LT(faded, kShots) << "the hit came too late to see it fade";
   EXPECT_EQ(edgesOf(apptest::readScreenshot(files[faded])).right, 0) << files[faded];
+
+  // The sky: blue overhead, lighter toward the horizon (down the open sky left of the plinth),
+  // and once the hit has taken health, every channel but red a little lower: the health tint.
+  int previousRed = -1;
+  for (const int y : {2, 60, 120, 180, 240}) {
+    const glm::ivec3 p = apptest::pixel(first, 320, y);
+    EXPECT_GT(p.r, previousRed + 8) << "y " << y;
+    EXPECT_GE(p.b, 245) << "y " << y;
+    previousRed = p.r;
+  }
+  EXPECT_GT(apptest::pixel(first, 320, 2).b, apptest::pixel(first, 320, 2).r + 80);
+  const glm::ivec3 before = apptest::pixel(first, 320, 2);
+  const glm::ivec3 after = apptest::pixel(apptest::readScreenshot(files.back()), 320, 2);
+  EXPECT_NEAR(after.r, before.r, 1);
+  EXPECT_LT(after.g, before.g);
+  EXPECT_LT(after.b, before.b);
 }
 
 }  // namespace
