@@ -29,15 +29,6 @@ using Shape = std::function<double(Point)>;
 
 double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
-double distanceToSegment(Point p, Point a, Point b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double lengthSquared = dx * dx + dy * dy;
-  const double t = lengthSquared > 0
-                       ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared, 0.0, 1.0)
-                       : 0.0;
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
-
 // A box of half extents (hx, hy) around `centre`, turned by `degrees` (clockwise on screen),
 // its corners rounded by `radius`.
 Shape box(Point centre, double hx, double hy, double degrees = 0, double radius = 0) {
@@ -71,7 +62,7 @@ Shape disc(Point centre, double radius) { return ellipse(centre, radius, radius)
 
 // Everything within `radius` of the segment a–b.
 Shape capsule(Point a, Point b, double radius) {
-  return [=](Point p) { return distanceToSegment(p, a, b) - radius; };
+  return [=](Point p) { return segmentDistance(p, a, b) - radius; };
 }
 
 // A polygon filled by the even–odd rule.
@@ -81,7 +72,7 @@ Shape polygon(std::vector<Point> points) {
     bool inside = false;
     for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
       const Point a = points[i], b = points[j];
-      nearest = std::min(nearest, distanceToSegment(p, a, b));
+      nearest = std::min(nearest, segmentDistance(p, a, b));
       if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
         inside = !inside;
     }

@@ -18,16 +18,6 @@ int wrapIndex(int i, int count) { return ((i % count) + count) % count; }
 
 double lengthOf(double x, double y) { return std::sqrt(x * x + y * y); }
 
-// Distance from p to the segment a–b, in pixels.
-double segmentDistance(Point p, Point a, Point b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double lengthSquared = dx * dx + dy * dy;
-  double t = 0;
-  if (lengthSquared > 0)
-    t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared, 0.0, 1.0);
-  return lengthOf(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
-
 // Coverage of a pixel whose centre lies `distance` px outside an edge (negative: inside).
 double coverageAt(double distance, double softness) {
   return std::clamp(0.5 - distance / std::max(softness, 1e-6), 0.0, 1.0);
@@ -47,6 +37,15 @@ std::uint8_t toByte(double value) {
 }
 
 }  // namespace
+
+double segmentDistance(Point p, Point a, Point b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double lengthSquared = dx * dx + dy * dy;
+  double t = 0;
+  if (lengthSquared > 0)
+    t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared, 0.0, 1.0);
+  return lengthOf(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
 
 Colour lerp(const Colour& a, const Colour& b, double t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,

@@ -27,6 +27,8 @@ Colour lerp(const Colour& a, const Colour& b, double t);
 Colour scaled(const Colour& c, double factor);
 // 0 below `edge0`, 1 above `edge1`, a smooth S between.
 double smoothstep(double edge0, double edge1, double x);
+// Distance from p to the segment a–b, in pixels.
+double segmentDistance(Point p, Point a, Point b);
 
 // Value noise on a lattice of cellsX × cellsY cells over the unit square, repeating at its
 // edges: (u, v) in texture coordinates, result in 0..1.
