@@ -145,6 +145,10 @@ int make(const Options& options) {
   auto& camera = cameraObject.addComponent<host::Camera>();
   camera.depth = kCameraDepth;
   camera.fieldOfView = kFieldOfView;
+  // The sky the player sees at full health: white at the horizon, blue overhead.
+  camera.clearFlags = host::ClearMode::SolidColor;
+  camera.backgroundColor = {1.0f, 1.0f, 1.0f, 0.0f};
+  camera.skyShade = {0.42f, 0.62f, 0.98f, 1.0f};
   hidePlayer(engine, cameraObject);
 
   Mp4Settings settings;
