@@ -1,10 +1,10 @@
 // The heavy-arena benchmark: the arena scenario (tests/support/ArenaScenario.h) run for 12,000
 // frames at time scale 1 ("normal", 100 s of game time) and at 0.1 ("slow", 10 s), each frame
 // timed on its own. One JSON line per variant on stdout: frame time median and 99th percentile
-// in microseconds, the scenario's counts, the navigation mesh's build time and the process's peak
-// resident memory. bench/README.md says how to read them.
+// in microseconds, the scenario's size and counts, the navigation mesh's build time and the
+// process's peak resident memory. bench/README.md says how to read them.
 //
-//   bench-Arena [--frames N] [--variant normal|slow]
+//   bench-Arena [--frames N] [--variant normal|slow] [--agents N] [--pellets N]
 //
 // Other arguments (scripts/bench passes Google Benchmark's to every program) are ignored.
 #include <sys/resource.h>
@@ -12,12 +12,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "ArenaOptions.h"
 #include "ArenaScenario.h"
 
 namespace {
@@ -35,51 +34,47 @@ double peakRssMb() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB on Linux
 }
 
-void run(const Variant& variant, long frames) {
-  arena::Arena scene(variant.timeScale);
-  std::vector<std::int64_t> times(static_cast<std::size_t>(frames));
+void run(const Variant& variant, const arena::Options& options) {
+  arena::Arena scene(variant.timeScale, options.scale);
+  std::vector<std::int64_t> times(static_cast<std::size_t>(options.frames));
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
-  for (long i = 0; i < frames; ++i) {
+  for (std::int64_t& time : times) {
     const Clock::time_point before = Clock::now();
     scene.runFrame();
-    times[static_cast<std::size_t>(i)] =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - before).count();
+    time = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - before).count();
   }
-  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  arena::Figures figures;
+  figures.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
 
   std::sort(times.begin(), times.end());
   auto quantileUs = [&](double q) {
     const auto at = static_cast<std::size_t>(q * static_cast<double>(times.size() - 1) + 0.5);
     return static_cast<double>(times[at]) / 1000.0;
   };
-  const arena::Counts c = scene.counts();
-  std::printf(
-      "{\"variant\": \"%s\", \"frames\": %ld, \"wall_s\": %.3f, \"median_us\": %.1f, "
-      "\"p99_us\": %.1f, \"max_us\": %.1f, \"physics_steps\": %ld, \"volleys\": %ld, "
-      "\"bullets_alive\": %ld, \"hits\": %ld, \"respawns\": %ld, \"ray_hits\": %ld, "
-      "\"near_target_peak\": %d, \"navmesh_build_ms\": %.2f, \"peak_rss_mb\": %.1f}\n",
-      variant.name, frames, wall, quantileUs(0.5), quantileUs(0.99),
-      static_cast<double>(times.back()) / 1000.0, c.physicsSteps, c.volleys, c.bulletsAlive, c.hits,
-      c.respawns, c.rayHits, c.nearTargetPeak, scene.navmeshBuildMs(), peakRssMb());
+  figures.medianUs = quantileUs(0.5);
+  figures.p99Us = quantileUs(0.99);
+  figures.maxUs = static_cast<double>(times.back()) / 1000.0;
+  figures.navmeshBuildMs = scene.navmeshBuildMs();
+  figures.peakRssMb = peakRssMb();
+  std::printf("%s\n", arena::resultLine(variant.name, options.frames, options.scale, figures,
+                                        scene.counts())
+                          .c_str());
   std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  long frames = 12000;
-  const char* only = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-      frames = std::max(1L, std::strtol(argv[++i], nullptr, 10));
-    } else if (std::strcmp(argv[i], "--variant") == 0 && i + 1 < argc) {
-      only = argv[++i];
-    }
+  arena::Options options;
+  std::string error;
+  if (!arena::parseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "bench-Arena: %s\n", error.c_str());
+    return 2;
   }
   try {
     for (const Variant& variant : kVariants)
-      if (!only || std::strcmp(only, variant.name) == 0) run(variant, frames);
+      if (options.variant.empty() || options.variant == variant.name) run(variant, options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench-Arena: %s\n", e.what());
     return 1;

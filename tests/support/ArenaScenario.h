@@ -1,10 +1,11 @@
 // The heavy arena: a fixed, seeded scenario that loads the engine the way a busy level does, run
 // by bench/Arena.cpp (which times every frame) and by the allocation test (which counts the heap
 // use of its steady frames). An 80 m walled floor with twelve pillars; a kinematic target that
-// circles the middle and fires volleys of seven small dynamic spheres at the nearest of 25
-// navigation agents; the agents walk toward it, cast one ray each per frame, lose health to the
-// spheres and come back at the edge. Everything goes through host/ calls and components as game
-// code would, on the standard services (real Bullet, a real crowd, the real frame loop).
+// circles the middle and fires volleys of small dynamic spheres (seven by default) at the nearest
+// of the navigation agents (25 by default); the agents walk toward it, cast one ray each per frame,
+// lose health to the spheres and come back at the edge. Everything goes through host/ calls and
+// components as game code would, on the standard services (real Bullet, a real crowd, the real
+// frame loop).
 //
 // Spheres come from a pool of objects made once: firing one activates it, taking it out of play
 // deactivates it. That is how a game keeps a fast weapon from making objects every shot, and it
@@ -60,7 +61,7 @@ constexpr float kTargetHeight = 2.0f;
 constexpr float kTargetCentre = 1.0f;  // m above the floor
 
 // The agents.
-constexpr int kAgents = 25;
+constexpr int kAgents = 25;           // by default
 constexpr float kAgentRadius = 0.4f;  // m
 constexpr float kAgentHeight = 1.8f;  // m
 constexpr float kAgentSpeed = 6.0f;   // m/s
@@ -73,7 +74,7 @@ constexpr float kRayLength = 60.0f;     // m
 
 // The spheres.
 constexpr double kVolleyEvery = 0.3;  // game s
-constexpr int kVolley = 7;
+constexpr int kVolley = 7;            // spheres a volley, by default
 constexpr float kBulletRadius = 0.05f;  // m
 constexpr float kBulletMass = 0.05f;    // kg
 constexpr float kBulletSpeed = 60.0f;   // m/s after the one-step push
@@ -81,7 +82,16 @@ constexpr float kSpreadDegrees = 5.0f;  // random yaw either side of the aim
 constexpr float kMuzzle = 1.0f;         // m from the target's centre toward the aim
 constexpr double kBulletLife = 2.0;     // game s
 // Seven volleys are in the air at most (2 s ÷ 0.3 s); one more of slack.
-constexpr int kBulletPool = kVolley * 8;
+constexpr int kPoolVolleys = 8;
+
+// How big the fight is; every other rule stays. The defaults are the figures bench/README.md
+// compares.
+struct Scale {
+  int agents = kAgents;
+  int pellets = kVolley;  // spheres a volley
+
+  int bulletPool() const { return pellets * kPoolVolleys; }
+};
 
 struct Counts {
   long physicsSteps = 0;
@@ -127,6 +137,7 @@ class ArenaDriver : public host::Component {
   host::Object target;
   std::vector<ArenaAgent*> agents;
   std::vector<ArenaBullet*> bullets;
+  int volley = kVolley;
   Counts counts;
 
   glm::vec3 targetPosition() const { return target.position(); }
@@ -196,7 +207,7 @@ class ArenaDriver : public host::Component {
     if (!nearest || best < 1e-3f) return;
     const glm::vec3 aim = (centreOf(nearest->object()) - from) / best;
     const glm::vec3 muzzle = from + aim * kMuzzle;
-    for (int i = 0; i < kVolley; ++i) {
+    for (int i = 0; i < volley; ++i) {
       ArenaBullet& bullet = take();
       const float yaw = glm::radians(host::random::range(-kSpreadDegrees, kSpreadDegrees));
       const float c = std::cos(yaw), s = std::sin(yaw);
@@ -256,7 +267,8 @@ inline void ArenaBullet::onContact(const host::Contact& contact) {
 // made with host calls and its mesh built (timed) before the first frame.
 class Arena {
  public:
-  explicit Arena(float timeScale, std::uint32_t seed = 1) : folder_("arena") {
+  explicit Arena(float timeScale, Scale scale = {}, std::uint32_t seed = 1)
+      : scale_(scale), folder_("arena") {
     engine::registerEngineKinds(host::registry());
     host::registry()
         .component<ArenaAgent>("ArenaAgent")
@@ -286,6 +298,7 @@ class Arena {
     return c;
   }
   const ArenaDriver& driver() const { return *driver_; }
+  Scale scale() const { return scale_; }
 
  private:
   static void box(const char* name, glm::vec3 centre, glm::vec3 size) {
@@ -319,6 +332,7 @@ class Arena {
   void buildActors() {
     host::Object driverObject = host::scene::create("Arena");
     driver_ = &driverObject.addComponent<ArenaDriver>();
+    driver_->volley = scale_.pellets;
 
     host::Object target = host::scene::create("Target");
     target.setPosition({kTargetRing, kTargetCentre, 0.0f});
@@ -330,7 +344,7 @@ class Arena {
     targetShape.height = kTargetHeight;
     driver_->target = target;
 
-    for (int i = 0; i < kAgents; ++i) {
+    for (int i = 0; i < scale_.agents; ++i) {
       host::Object object = host::scene::create("Agent");
       object.setPosition(ArenaDriver::ringPoint(kSpawnRing));
       // Kinematic: the crowd moves it, and a body is what makes the spheres' touches report.
@@ -352,7 +366,7 @@ class Arena {
     }
 
     std::vector<host::SphereCollider*> shapes;
-    for (int i = 0; i < kBulletPool; ++i) {
+    for (int i = 0; i < scale_.bulletPool(); ++i) {
       host::Object object = host::scene::create("Bullet");
       auto& body = object.addComponent<host::Rigidbody>();
       body.mass = kBulletMass;
@@ -371,6 +385,7 @@ class Arena {
     for (ArenaBullet* bullet : driver_->bullets) bullet->object().setActive(false);
   }
 
+  Scale scale_;
   testsupport::TempFolder folder_;
   std::unique_ptr<engine::Engine> engine_;
   ArenaDriver* driver_ = nullptr;

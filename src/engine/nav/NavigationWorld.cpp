@@ -137,6 +137,7 @@ struct NavigationWorld::Impl {
     bool hasTarget = false;
     bool everTargeted = false;  // destination() keeps the last point after arrival
     glm::vec3 target{0.0f};
+    dtPolyRef targetRef = 0;  // the polygon the last destination was found in; 0 for none
     glm::vec3 lastPosition{0.0f};
     float speed = -1, acceleration = -1, radius = -1, height = -1;
   };
@@ -154,6 +155,7 @@ struct NavigationWorld::Impl {
   // Why the scene has no mesh, said once when the first agent needs one.
   std::string noMesh;
   bool saidNoMesh = false;
+  long nearestSearches = 0;
   std::vector<std::unique_ptr<AgentRec>> agents{1};  // slot 0 stays empty
   std::vector<std::uint32_t> freeSlots;
 
@@ -167,7 +169,7 @@ struct NavigationWorld::Impl {
 
   void clearMesh() {
     for (auto& rec : agents)
-      if (rec) rec->index = -1;
+      if (rec) rec->index = -1, rec->targetRef = 0;
     if (crowd) dtFreeCrowd(crowd);
     if (query) dtFreeNavMeshQuery(query);
     if (mesh) dtFreeNavMesh(mesh);
@@ -560,8 +562,9 @@ struct NavigationWorld::Impl {
     return p;
   }
 
-  bool nearest(glm::vec3 point, float reach, dtPolyRef& ref, glm::vec3& onMesh) const {
+  bool nearest(glm::vec3 point, float reach, dtPolyRef& ref, glm::vec3& onMesh) {
     if (!query) return false;
+    ++nearestSearches;
     const float extents[3] = {reach, reach * 2.0f, reach};
     float found[3];
     if (dtStatusFailed(
@@ -609,11 +612,51 @@ struct NavigationWorld::Impl {
     rec.index = -1;
   }
 
+  // Whether `point` lies inside polygon `ref`, clear of its edges, and no more than a climb
+  // above or below it; `onMesh` is then the point on it. nearest() would pick that polygon and
+  // that point: a point over a polygon within a climb counts as no distance from it, and no
+  // other polygon has one so (a neighbour only shares the edges, and one above or below is an
+  // agent's height away, more than a climb).
+  bool withinPolygon(dtPolyRef ref, glm::vec3 point, glm::vec3& onMesh) const {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (!ref || !query || dtStatusFailed(mesh->getTileAndPolyByRef(ref, &tile, &poly)) ||
+        poly->getType() != DT_POLYTYPE_GROUND || !query->isValidPolyRef(ref, crowd->getFilter(0)))
+      return false;
+    float corners[DT_VERTS_PER_POLYGON * 3];
+    for (int i = 0; i < poly->vertCount; ++i)
+      dtVcopy(&corners[i * 3], &tile->verts[poly->verts[i] * 3]);
+    float edgeDistance[DT_VERTS_PER_POLYGON];
+    float along[DT_VERTS_PER_POLYGON];
+    if (!dtDistancePtPolyEdgesSqr(&point.x, corners, poly->vertCount, edgeDistance, along))
+      return false;
+    // Squared, in m²: a millimetre from an edge is already inside one polygon only.
+    for (int i = 0; i < poly->vertCount; ++i)
+      if (edgeDistance[i] < 1e-6f) return false;
+    float found[3];
+    if (dtStatusFailed(query->closestPointOnPoly(ref, &point.x, found, nullptr)) ||
+        !(std::abs(point.y - found[1]) <= tile->header->walkableClimb))
+      return false;
+    onMesh = {found[0], found[1], found[2]};
+    return true;
+  }
+
+  // A destination moves a little at a time (game code following a target sets one every frame),
+  // so the polygon the last one lay in is tried before a search of the mesh around the point.
+  bool destinationOnMesh(const AgentRec& rec, glm::vec3 point, dtPolyRef& ref, glm::vec3& onMesh) {
+    if (withinPolygon(rec.targetRef, point, onMesh)) {
+      ref = rec.targetRef;
+      return true;
+    }
+    return nearest(point, 4.0f, ref, onMesh);
+  }
+
   bool requestTarget(AgentRec& rec) {
     dtPolyRef ref;
     glm::vec3 onMesh;
-    if (rec.index < 0 || !nearest(rec.target, 4.0f, ref, onMesh)) return false;
+    if (rec.index < 0 || !destinationOnMesh(rec, rec.target, ref, onMesh)) return false;
     rec.target = onMesh;
+    rec.targetRef = ref;
     if (moveTargetWithinPolygon(rec, ref, onMesh)) return true;
     return crowd->requestMoveTarget(rec.index, ref, &onMesh.x);
   }
@@ -753,6 +796,7 @@ bool NavigationWorld::isOnMesh(const host::NavMeshAgent& agent) const {
 
 bool NavigationWorld::hasMesh() const { return impl_->mesh != nullptr; }
 bool NavigationWorld::meshFromCache() const { return impl_->fromCache; }
+long NavigationWorld::nearestSearches() const { return impl_->nearestSearches; }
 void NavigationWorld::rebuild() { impl_->rebuild(); }
 
 void NavigationWorld::sceneLoaded() { impl_->rebuild(); }

@@ -51,6 +51,9 @@ class NavigationWorld : public Service {
   // Whether the loaded scene has a mesh, and whether it came from the cache (tests, benches).
   bool hasMesh() const;
   bool meshFromCache() const;
+  // Searches of the mesh for the polygon nearest a point, since the service started: one for each
+  // agent placed, and one for each destination outside the polygon of the agent's last one.
+  long nearestSearches() const;
   // Builds (or loads) the mesh for the current scene now; sceneLoaded() does this itself.
   void rebuild();
 

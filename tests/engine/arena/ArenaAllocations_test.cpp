@@ -119,7 +119,7 @@ TEST(ArenaScenario, TenSecondsOfPlay) {
   EXPECT_GT(c.rayHits, 0);
   EXPECT_EQ(c.recycled, 0);
   EXPECT_GE(c.bulletsAlive, 0);
-  EXPECT_LE(c.bulletsAlive, arena::kBulletPool);
+  EXPECT_LE(c.bulletsAlive, scene.scale().bulletPool());
 }
 
 }  // namespace
