@@ -12,6 +12,7 @@
 #include "engine/core/ComponentTable.h"
 #include "engine/core/ObjectTable.h"
 #include "engine/core/Slots.h"
+#include "engine/physics/IgnoredPairs.h"
 #include "engine/physics/ObjMesh.h"
 #include "engine/physics/PhysicsAccess.h"
 #include "host/Log.h"
@@ -132,6 +133,27 @@ struct ShapeKey {
   bool operator==(const ShapeKey&) const = default;
 };
 
+// A collision object's name among the ignored pairs: its body's or collider's slot.
+std::uint32_t ignoreId(const btCollisionObject& object) {
+  return static_cast<std::uint32_t>(object.getUserIndex()) << 1 |
+         (object.getUserIndex2() == kOwnerCollider ? 1u : 0u);
+}
+
+// Bullet's dispatcher, with the pairs made to ignore each other looked up in one hash probe
+// instead of a search through each object's own list. Continuous collision's sweeps ask it too.
+class IgnoringDispatcher : public btCollisionDispatcher {
+ public:
+  IgnoringDispatcher(btCollisionConfiguration* configuration, const IgnoredPairs& ignored)
+      : btCollisionDispatcher(configuration), ignored_(ignored) {}
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    return btCollisionDispatcher::needsCollision(a, b) &&
+           !ignored_.contains(ignoreId(*a), ignoreId(*b));
+  }
+
+ private:
+  const IgnoredPairs& ignored_;
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -175,7 +197,7 @@ struct PhysicsWorld::Impl {
 
   explicit Impl(Engine& engine)
       : engine(engine),
-        dispatcher(&configuration),
+        dispatcher(&configuration, ignored),
         world(&dispatcher, &broadphase, &solver, &configuration) {
     world.setGravity(bt(engine.sceneSettings().gravity));
     // Room for a busy scene from the start, so the buffers reused every step do not first grow
@@ -187,7 +209,8 @@ struct PhysicsWorld::Impl {
 
   Engine& engine;
   btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher;
+  IgnoredPairs ignored;  // before the dispatcher, which reads it
+  IgnoringDispatcher dispatcher;
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world;
@@ -762,17 +785,10 @@ struct PhysicsWorld::Impl {
     std::erase_if(touching, [slot](const Pair& p) { return p.first == slot || p.second == slot; });
   }
 
-  // Bullet keeps the objects another one ignores by address, and ignoring goes both ways
-  // (ignoreCollision sets it on both): one freed while still named would match whatever is made
-  // next at its address, and that newcomer would pass through its partners, or not, depending
-  // on where the allocator put it. A freed object leaves its partners' lists first.
-  static void forgetIgnores(btCollisionObject& object) {
-    while (object.getNumObjectsWithoutCollision() > 0) {
-      auto* other = const_cast<btCollisionObject*>(object.getObjectWithoutCollision(0));
-      other->setIgnoreCollisionCheck(&object, false);
-      object.setIgnoreCollisionCheck(other, false);
-    }
-  }
+  // The ignored pairs name objects by slot: one freed while still named would match whatever
+  // is made next in its slot, and that newcomer would pass through its partners. A freed object
+  // leaves every pair it is in first.
+  void forgetIgnores(const btCollisionObject& object) { ignored.forget(ignoreId(object)); }
 
   void removeCollider(std::uint32_t slot) {
     forgetPairs(slot);
@@ -1050,8 +1066,7 @@ void PhysicsWorld::ignoreCollision(const host::Collider& a, const host::Collider
   btCollisionObject* oa = objectOf(*ra);
   btCollisionObject* ob = objectOf(*rb);
   if (!oa || !ob || oa == ob) return;
-  oa->setIgnoreCollisionCheck(ob, ignore);
-  ob->setIgnoreCollisionCheck(oa, ignore);
+  impl_->ignored.set(ignoreId(*oa), ignoreId(*ob), ignore);
   // A sleeping body resting on the other would otherwise stay where it is.
   oa->activate(true);
   ob->activate(true);

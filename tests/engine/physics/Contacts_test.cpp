@@ -182,6 +182,35 @@ TEST_F(ContactsTest, ABodyMadeAfterAnIgnoredOneWasFreedStillCollides) {
   }
 }
 
+// A pool of pellets ignores the floor and one another; one pellet freed takes only its own pairs
+// along: the others still fall through, a box made where it was lands, and a pair set to ignore
+// and back again before a step collides as before.
+TEST_F(ContactsTest, IgnoredPairsOutliveTheFreeingOfAPartner) {
+  host::BoxCollider& floor = staticBox("Floor", {0, 0, 0}, {12, 1, 4});
+  std::vector<host::Rigidbody*> ghosts;
+  for (float x : {-4.0f, 0.0f, 4.0f}) {
+    ghosts.push_back(&dynamicBox("Ghost", {x, 3, 0}));
+    host::physics::ignoreCollision(ghosts.back()->object().component<host::BoxCollider>(), floor);
+  }
+  for (std::size_t i = 0; i < ghosts.size(); ++i)
+    for (std::size_t j = i + 1; j < ghosts.size(); ++j)
+      host::physics::ignoreCollision(ghosts[i]->object().component<host::BoxCollider>(),
+                                     ghosts[j]->object().component<host::BoxCollider>());
+  steps(2);
+  host::scene::removeNow(ghosts[1]->object());
+  steps(1);
+  host::Rigidbody& box = dynamicBox("Box", {0, 1.01f, 0});
+  host::Rigidbody& toggled = dynamicBox("Toggled", {4, 1.01f, 1.5f}, glm::vec3(0.8f));
+  auto& toggledBox = toggled.object().component<host::BoxCollider>();
+  host::physics::ignoreCollision(toggledBox, floor);
+  host::physics::ignoreCollision(toggledBox, floor, false);
+  steps(60);
+  EXPECT_LT(ghosts[0]->object().position().y, -2.0f);
+  EXPECT_LT(ghosts[2]->object().position().y, -2.0f);
+  EXPECT_NEAR(box.object().position().y, 1.0f, 0.05f);
+  EXPECT_NEAR(toggled.object().position().y, 0.9f, 0.05f);
+}
+
 // Removes an object from inside onContact, the way a pickup or a bullet does.
 class Remover : public host::Component {
  public:
