@@ -205,6 +205,7 @@ struct PhysicsWorld::Impl {
     touching.reserve(512);
     touchingNow.reserve(512);
     receivers.reserve(32);
+    rayStack.reserve(128);
   }
 
   Engine& engine;
@@ -240,6 +241,61 @@ struct PhysicsWorld::Impl {
   std::vector<Report> delivering;
   std::vector<host::ContactPoint> deliveringPoints;
   std::vector<host::Component*> receivers;
+
+  // The boxes of the broadphase's trees a ray enters, nearest first, with the ray cut back to
+  // the closest hit so far: a box entered beyond that hit cannot hold a closer one. Bullet's own
+  // walk tries every box along the whole length, most of them behind the wall a ray stops at.
+  // `visit` tries one proxy's shapes and returns the distance of the closest hit yet.
+  struct RayNode {
+    const btDbvtNode* node;
+    btScalar enter;
+  };
+  std::vector<RayNode> rayStack;
+
+  template <class Visit>
+  void castNearestFirst(const btVector3& from, const btVector3& inverse, btScalar reach,
+                        Visit&& visit) {
+    // Box entries and shape hits are worked out differently: a near tie is still tried.
+    auto slack = [](btScalar at) { return at + 1e-4f + at * 1e-5f; };
+    btScalar clip = reach;
+    auto enter = [&](const btDbvtNode* node, btScalar& t) {
+      btScalar low = 0, high = slack(clip);
+      const btDbvtVolume& box = node->volume;
+      for (int i = 0; i < 3; ++i) {
+        btScalar a = (box.Mins()[i] - from[i]) * inverse[i];
+        btScalar b = (box.Maxs()[i] - from[i]) * inverse[i];
+        if (a > b) std::swap(a, b);
+        low = std::max(low, a);
+        high = std::min(high, b);
+        if (low > high) return false;
+      }
+      t = low;
+      return true;
+    };
+    // Two entered nodes go on the stack farther first, so that the nearer is taken next.
+    auto pushPair = [&](const btDbvtNode* a, const btDbvtNode* b) {
+      btScalar ta = 0, tb = 0;
+      const bool inA = a && enter(a, ta), inB = b && enter(b, tb);
+      if (inA && inB && ta < tb) {
+        rayStack.push_back({b, tb});
+        rayStack.push_back({a, ta});
+      } else {
+        if (inA) rayStack.push_back({a, ta});
+        if (inB) rayStack.push_back({b, tb});
+      }
+    };
+    rayStack.clear();
+    pushPair(broadphase.m_sets[0].m_root, broadphase.m_sets[1].m_root);
+    while (!rayStack.empty()) {
+      const RayNode at = rayStack.back();
+      rayStack.pop_back();
+      if (at.enter > slack(clip)) continue;
+      if (at.node->isleaf())
+        clip = visit(static_cast<const btBroadphaseProxy*>(at.node->data));
+      else
+        pushPair(at.node->childs[0], at.node->childs[1]);
+    }
+  }
 
   ColliderRec* collider(std::uint32_t slot) {
     return slot < colliders.size() ? colliders[slot].get() : nullptr;
@@ -1028,7 +1084,11 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDista
     }
   };
   Caster caster(callback, from, to, bt(unit), reach);
-  impl_->world.getBroadphase()->rayTest(from, to, caster);
+  impl_->castNearestFirst(
+      from, caster.m_rayDirectionInverse, reach, [&](const btBroadphaseProxy* proxy) {
+        caster.process(proxy);
+        return callback.hasHit() ? callback.m_closestHitFraction * reach : reach;
+      });
   if (!callback.hasHit()) return false;
   const btCollisionObject* object = callback.m_collisionObject;
   int child = callback.childIndex;
