@@ -200,6 +200,10 @@ struct PhysicsWorld::Impl {
         dispatcher(&configuration, ignored),
         world(&dispatcher, &broadphase, &solver, &configuration) {
     world.setGravity(bt(engine.sceneSettings().gravity));
+    // A moved box is only marked in its tree; the pairs of all moved boxes are then found in one
+    // pass of tree against tree when the step gathers its pairs. Searching both trees for each
+    // box as it moves made a crowd of kinematic agents cost a tenth of the frame.
+    broadphase.m_deferedcollide = true;
     // Room for a busy scene from the start, so the buffers reused every step do not first grow
     // in the middle of play.
     touching.reserve(512);
