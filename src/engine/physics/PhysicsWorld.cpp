@@ -12,6 +12,7 @@
 #include "engine/core/ComponentTable.h"
 #include "engine/core/ObjectTable.h"
 #include "engine/core/Slots.h"
+#include "engine/physics/IgnoredPairs.h"
 #include "engine/physics/ObjMesh.h"
 #include "engine/physics/PhysicsAccess.h"
 #include "host/Log.h"
@@ -132,6 +133,27 @@ struct ShapeKey {
   bool operator==(const ShapeKey&) const = default;
 };
 
+// A collision object's name among the ignored pairs: its body's or collider's slot.
+std::uint32_t ignoreId(const btCollisionObject& object) {
+  return static_cast<std::uint32_t>(object.getUserIndex()) << 1 |
+         (object.getUserIndex2() == kOwnerCollider ? 1u : 0u);
+}
+
+// Bullet's dispatcher, with the pairs made to ignore each other looked up in one hash probe
+// instead of a search through each object's own list. Continuous collision's sweeps ask it too.
+class IgnoringDispatcher : public btCollisionDispatcher {
+ public:
+  IgnoringDispatcher(btCollisionConfiguration* configuration, const IgnoredPairs& ignored)
+      : btCollisionDispatcher(configuration), ignored_(ignored) {}
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    return btCollisionDispatcher::needsCollision(a, b) &&
+           !ignored_.contains(ignoreId(*a), ignoreId(*b));
+  }
+
+ private:
+  const IgnoredPairs& ignored_;
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -175,19 +197,25 @@ struct PhysicsWorld::Impl {
 
   explicit Impl(Engine& engine)
       : engine(engine),
-        dispatcher(&configuration),
+        dispatcher(&configuration, ignored),
         world(&dispatcher, &broadphase, &solver, &configuration) {
     world.setGravity(bt(engine.sceneSettings().gravity));
+    // A moved box is only marked in its tree; the pairs of all moved boxes are then found in one
+    // pass of tree against tree when the step gathers its pairs. Searching both trees for each
+    // box as it moves made a crowd of kinematic agents cost a tenth of the frame.
+    broadphase.m_deferedcollide = true;
     // Room for a busy scene from the start, so the buffers reused every step do not first grow
     // in the middle of play.
     touching.reserve(512);
     touchingNow.reserve(512);
     receivers.reserve(32);
+    rayStack.reserve(128);
   }
 
   Engine& engine;
   btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher;
+  IgnoredPairs ignored;  // before the dispatcher, which reads it
+  IgnoringDispatcher dispatcher;
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world;
@@ -217,6 +245,61 @@ struct PhysicsWorld::Impl {
   std::vector<Report> delivering;
   std::vector<host::ContactPoint> deliveringPoints;
   std::vector<host::Component*> receivers;
+
+  // The boxes of the broadphase's trees a ray enters, nearest first, with the ray cut back to
+  // the closest hit so far: a box entered beyond that hit cannot hold a closer one. Bullet's own
+  // walk tries every box along the whole length, most of them behind the wall a ray stops at.
+  // `visit` tries one proxy's shapes and returns the distance of the closest hit yet.
+  struct RayNode {
+    const btDbvtNode* node;
+    btScalar enter;
+  };
+  std::vector<RayNode> rayStack;
+
+  template <class Visit>
+  void castNearestFirst(const btVector3& from, const btVector3& inverse, btScalar reach,
+                        Visit&& visit) {
+    // Box entries and shape hits are worked out differently: a near tie is still tried.
+    auto slack = [](btScalar at) { return at + 1e-4f + at * 1e-5f; };
+    btScalar clip = reach;
+    auto enter = [&](const btDbvtNode* node, btScalar& t) {
+      btScalar low = 0, high = slack(clip);
+      const btDbvtVolume& box = node->volume;
+      for (int i = 0; i < 3; ++i) {
+        btScalar a = (box.Mins()[i] - from[i]) * inverse[i];
+        btScalar b = (box.Maxs()[i] - from[i]) * inverse[i];
+        if (a > b) std::swap(a, b);
+        low = std::max(low, a);
+        high = std::min(high, b);
+        if (low > high) return false;
+      }
+      t = low;
+      return true;
+    };
+    // Two entered nodes go on the stack farther first, so that the nearer is taken next.
+    auto pushPair = [&](const btDbvtNode* a, const btDbvtNode* b) {
+      btScalar ta = 0, tb = 0;
+      const bool inA = a && enter(a, ta), inB = b && enter(b, tb);
+      if (inA && inB && ta < tb) {
+        rayStack.push_back({b, tb});
+        rayStack.push_back({a, ta});
+      } else {
+        if (inA) rayStack.push_back({a, ta});
+        if (inB) rayStack.push_back({b, tb});
+      }
+    };
+    rayStack.clear();
+    pushPair(broadphase.m_sets[0].m_root, broadphase.m_sets[1].m_root);
+    while (!rayStack.empty()) {
+      const RayNode at = rayStack.back();
+      rayStack.pop_back();
+      if (at.enter > slack(clip)) continue;
+      if (at.node->isleaf())
+        clip = visit(static_cast<const btBroadphaseProxy*>(at.node->data));
+      else
+        pushPair(at.node->childs[0], at.node->childs[1]);
+    }
+  }
 
   ColliderRec* collider(std::uint32_t slot) {
     return slot < colliders.size() ? colliders[slot].get() : nullptr;
@@ -762,17 +845,10 @@ struct PhysicsWorld::Impl {
     std::erase_if(touching, [slot](const Pair& p) { return p.first == slot || p.second == slot; });
   }
 
-  // Bullet keeps the objects another one ignores by address, and ignoring goes both ways
-  // (ignoreCollision sets it on both): one freed while still named would match whatever is made
-  // next at its address, and that newcomer would pass through its partners, or not, depending
-  // on where the allocator put it. A freed object leaves its partners' lists first.
-  static void forgetIgnores(btCollisionObject& object) {
-    while (object.getNumObjectsWithoutCollision() > 0) {
-      auto* other = const_cast<btCollisionObject*>(object.getObjectWithoutCollision(0));
-      other->setIgnoreCollisionCheck(&object, false);
-      object.setIgnoreCollisionCheck(other, false);
-    }
-  }
+  // The ignored pairs name objects by slot: one freed while still named would match whatever
+  // is made next in its slot, and that newcomer would pass through its partners. A freed object
+  // leaves every pair it is in first.
+  void forgetIgnores(const btCollisionObject& object) { ignored.forget(ignoreId(object)); }
 
   void removeCollider(std::uint32_t slot) {
     forgetPairs(slot);
@@ -1012,7 +1088,11 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDista
     }
   };
   Caster caster(callback, from, to, bt(unit), reach);
-  impl_->world.getBroadphase()->rayTest(from, to, caster);
+  impl_->castNearestFirst(
+      from, caster.m_rayDirectionInverse, reach, [&](const btBroadphaseProxy* proxy) {
+        caster.process(proxy);
+        return callback.hasHit() ? callback.m_closestHitFraction * reach : reach;
+      });
   if (!callback.hasHit()) return false;
   const btCollisionObject* object = callback.m_collisionObject;
   int child = callback.childIndex;
@@ -1050,8 +1130,7 @@ void PhysicsWorld::ignoreCollision(const host::Collider& a, const host::Collider
   btCollisionObject* oa = objectOf(*ra);
   btCollisionObject* ob = objectOf(*rb);
   if (!oa || !ob || oa == ob) return;
-  oa->setIgnoreCollisionCheck(ob, ignore);
-  ob->setIgnoreCollisionCheck(oa, ignore);
+  impl_->ignored.set(ignoreId(*oa), ignoreId(*ob), ignore);
   // A sleeping body resting on the other would otherwise stay where it is.
   oa->activate(true);
   ob->activate(true);

@@ -254,5 +254,34 @@ TEST_F(BodiesTest, AKinematicBodyMovesOnlyWithItsObject) {
   EXPECT_NEAR(box.object().position().y, 1.5f, 0.03f);
 }
 
+// A pellet of 5 cm radius flies 1.2 m a step: a 5 cm wall lies wholly between two of its
+// positions, and only the swept motion stops it there, with a contact. A slow pellet (2 cm a
+// step) rolls along the floor and stays on it.
+TEST_F(BodiesTest, AFastSmallBodyIsStoppedByAThinWallAndASlowOneRests) {
+  staticBox("Floor", {0, -0.5f, 0}, {40, 1, 40});
+  host::Object wall = staticBox("Wall", {6.1f, 2, 0}, {0.05f, 4, 4}).object();
+  wall.addComponent<ContactLog>();
+  auto pellet = [&](const char* name, glm::vec3 at, glm::vec3 velocity, bool gravity) {
+    host::Object object = host::scene::create(name);
+    object.setPosition(at);
+    auto& body = object.addComponent<host::Rigidbody>();
+    body.mass = 0.05f;
+    body.useGravity = gravity;
+    object.addComponent<host::SphereCollider>().radius = 0.05f;
+    body.setVelocity(velocity);
+    return object;
+  };
+  host::Object fast = pellet("Fast", {0, 1, 0}, {60, 0, 0}, false);
+  host::Object slow = pellet("Slow", {0, 0.06f, 5}, {1, 0, 0}, true);
+  slow.addComponent<ContactLog>();
+  steps(150);
+
+  EXPECT_LT(fast.position().x, 6.1f);  // still on its side of the wall
+  EXPECT_FALSE(reportsOf("Wall", "contact").empty());
+  EXPECT_NEAR(slow.position().y, 0.05f, 0.01f);
+  EXPECT_GT(slow.position().x, 0.3f);
+  EXPECT_FALSE(reportsOf("Slow", "stay").empty());
+}
+
 }  // namespace
 }  // namespace phystest

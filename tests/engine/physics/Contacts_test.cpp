@@ -2,7 +2,10 @@
 // and its stay every step, seen from each side with its points; trigger entries once per entry
 // with no push; ignored pairs; and handlers that remove objects while reports are still due.
 #include <algorithm>
+#include <cmath>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "PhysicsTestSupport.h"
 
@@ -179,6 +182,67 @@ TEST_F(ContactsTest, ABodyMadeAfterAnIgnoredOneWasFreedStillCollides) {
     EXPECT_NEAR(box.object().position().y, 1.0f, 0.05f);
     host::scene::removeNow(box.object());
     steps(1);
+  }
+}
+
+// A pool of pellets ignores the floor and one another; one pellet freed takes only its own pairs
+// along: the others still fall through, a box made where it was lands, and a pair set to ignore
+// and back again before a step collides as before.
+TEST_F(ContactsTest, IgnoredPairsOutliveTheFreeingOfAPartner) {
+  host::BoxCollider& floor = staticBox("Floor", {0, 0, 0}, {12, 1, 4});
+  std::vector<host::Rigidbody*> ghosts;
+  for (float x : {-4.0f, 0.0f, 4.0f}) {
+    ghosts.push_back(&dynamicBox("Ghost", {x, 3, 0}));
+    host::physics::ignoreCollision(ghosts.back()->object().component<host::BoxCollider>(), floor);
+  }
+  for (std::size_t i = 0; i < ghosts.size(); ++i)
+    for (std::size_t j = i + 1; j < ghosts.size(); ++j)
+      host::physics::ignoreCollision(ghosts[i]->object().component<host::BoxCollider>(),
+                                     ghosts[j]->object().component<host::BoxCollider>());
+  steps(2);
+  host::scene::removeNow(ghosts[1]->object());
+  steps(1);
+  host::Rigidbody& box = dynamicBox("Box", {0, 1.01f, 0});
+  host::Rigidbody& toggled = dynamicBox("Toggled", {4, 1.01f, 1.5f}, glm::vec3(0.8f));
+  auto& toggledBox = toggled.object().component<host::BoxCollider>();
+  host::physics::ignoreCollision(toggledBox, floor);
+  host::physics::ignoreCollision(toggledBox, floor, false);
+  steps(60);
+  EXPECT_LT(ghosts[0]->object().position().y, -2.0f);
+  EXPECT_LT(ghosts[2]->object().position().y, -2.0f);
+  EXPECT_NEAR(box.object().position().y, 1.0f, 0.05f);
+  EXPECT_NEAR(toggled.object().position().y, 0.9f, 0.05f);
+}
+
+// A kinematic body moved by game code every step touches each floating crate on its path in the
+// step it first overlaps it, and pushes it ahead. The crates sit in different corners of the
+// path, so that a pushed one never meets the next.
+TEST_F(ContactsTest, AKinematicBodyMovedEveryStepTouchesWhatIsOnItsPathOnTime) {
+  host::Object mover = host::scene::create("Mover");
+  auto& body = mover.addComponent<host::Rigidbody>();
+  body.isKinematic = true;
+  mover.addComponent<host::BoxCollider>();
+  mover.addComponent<ContactLog>();
+  const glm::vec3 crates[] = {
+      {3.1f, 0.8f, 0.8f}, {5.3f, -0.8f, -0.8f}, {7.7f, 0.8f, -0.8f}, {9.4f, -0.8f, 0.8f}};
+  std::vector<host::Rigidbody*> made;
+  for (int i = 0; i < 4; ++i) {
+    made.push_back(&dynamicBox("Crate" + std::to_string(i), crates[i]));
+    made.back()->useGravity = false;
+  }
+  const long start = stepsRun();
+  constexpr float kStride = 0.25f;  // m per step
+  for (int k = 1; k <= 48; ++k) {
+    mover.setPosition({kStride * k, 0, 0});
+    steps(1);
+  }
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    // The step that moves the mover's front face past the crate's near face.
+    const long due = static_cast<long>(std::floor((crates[i].x - 1) / kStride));
+    EXPECT_EQ(stepsOf("Mover", "contact", "Crate" + std::to_string(i)),
+              std::vector<long>{start + due});
+    EXPECT_GT(made[i]->object().position().x, crates[i].x + 0.005f);  // pushed ahead
   }
 }
 

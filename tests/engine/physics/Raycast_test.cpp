@@ -3,6 +3,9 @@
 // a body is made of several.
 #include <limits>
 #include <optional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -128,6 +131,117 @@ TEST_F(RaycastTest, AHitOnABodysChildColliderReportsThatCollider) {
     steps(1);
     ASSERT_NEAR(std::abs(left.position().z), 3.0f, 1e-4f);
   }
+}
+
+// A ray stops at the first thing it meets, also where a farther shape's bounds come first along
+// it: the ball's box is entered before the post's, but the ray passes the ball's curve and hits
+// the post inside that box; from the far side the post is behind the ball.
+TEST_F(RaycastTest, TheNearestShapeWinsWhereBoundsOverlapAlongTheRay) {
+  host::Object ball = host::scene::create("Ball");
+  ball.setPosition({0, 0, 10});
+  ball.addComponent<host::SphereCollider>().radius = 3;
+  staticBox("Post", {2.5f, 2.5f, 8.5f}, glm::vec3(1));
+  host::Object pole = host::scene::create("Pole");
+  pole.setPosition({-2, 0, 4});
+  auto& poleBody = pole.addComponent<host::Rigidbody>();
+  poleBody.isKinematic = true;
+  auto& poleShape = pole.addComponent<host::CapsuleCollider>();
+  poleShape.radius = 0.5f;
+  poleShape.height = 4;
+  steps(1);
+
+  const struct {
+    const char* name;
+    glm::vec3 origin, direction;
+    const char* object;  // nullptr: no hit
+    float distance;
+  } cases[] = {
+      {"past the ball's curve onto the post", {2.5f, 2.5f, 0}, {0, 0, 1}, "Post", 8},
+      {"the post from behind", {2.5f, 2.5f, 20}, {0, 0, -1}, "Post", 11},
+      {"straight at the ball", {0, 0, 0}, {0, 0, 1}, "Ball", 7},
+      {"the pole before the ball", {-2, 0, 0}, {0, 0, 1}, "Pole", 3.5f},
+      {"the ball before the pole", {-2, 0, 20}, {0, 0, -1}, "Ball", 10 - std::sqrt(5.0f)},
+      {"through the ball's box only", {-2.9f, -2.9f, 0}, {0, 0, 1}, nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::RaycastHit hit;
+    ASSERT_EQ(host::physics::raycast(c.origin, c.direction, 100, hit), c.object != nullptr);
+    if (!c.object) continue;
+    EXPECT_EQ(hit.object.name(), c.object);
+    EXPECT_NEAR(hit.distance, c.distance, 2e-3f);
+  }
+}
+
+// Rays every way through a stack of boxes, some static, some on kinematic bodies, some just
+// made: each hits the box a plain search over all of them finds first, at the same distance.
+TEST_F(RaycastTest, RaysThroughAStackHitWhatASearchOverEveryBoxFinds) {
+  struct Box {
+    glm::vec3 low, high;
+    std::string name;
+  };
+  std::vector<Box> boxes;
+  auto place = [&](int i, glm::vec3 centre, bool onBody) {
+    const std::string name = "B" + std::to_string(i);
+    host::Object object = host::scene::create(name);
+    object.setPosition(centre);
+    if (onBody) {
+      auto& body = object.addComponent<host::Rigidbody>();
+      body.isKinematic = true;
+    }
+    object.addComponent<host::BoxCollider>().size = glm::vec3(1);
+    boxes.push_back({centre - 0.5f, centre + 0.5f, name});
+  };
+  int n = 0;
+  for (int x = 0; x < 4; ++x)
+    for (int y = 0; y < 4; ++y)
+      for (int z = 0; z < 4; ++z, ++n) place(n, glm::vec3(x, y, z) * 1.5f, n % 3 == 0);
+  steps(20);  // long enough for resting boxes to settle in the broadphase
+  for (int i = 0; i < 8; ++i, ++n) place(n, {-3.0f, 1.5f * i, -3.0f + i}, i % 2 == 0);
+  steps(1);  // bodies join the world in a step
+
+  // The first box the ray enters from outside within `length`, and where.
+  auto expected = [&](glm::vec3 o, glm::vec3 d, float length, float& best) -> const Box* {
+    const Box* found = nullptr;
+    best = length;
+    for (const Box& b : boxes) {
+      float enter = -1e30f, leave = 1e30f;
+      for (int a = 0; a < 3; ++a) {
+        if (std::abs(d[a]) < 1e-9f) {
+          if (o[a] < b.low[a] || o[a] > b.high[a]) enter = 1e30f;
+          continue;
+        }
+        float t0 = (b.low[a] - o[a]) / d[a], t1 = (b.high[a] - o[a]) / d[a];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+      }
+      if (enter <= leave && enter >= 0 && enter <= best) best = enter, found = &b;
+    }
+    return found;
+  };
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> around(-6, 12), inside(-3.5f, 5), reach(1, 25);
+  int hits = 0;
+  for (int i = 0; i < 400; ++i) {
+    // Most rays aim at a point in or near the stack; every fourth goes along an axis.
+    const glm::vec3 origin(around(random), around(random), around(random));
+    glm::vec3 direction = glm::vec3(inside(random), inside(random), inside(random)) - origin;
+    if (i % 4 == 0) direction = glm::vec3(0, 0, 0), direction[i % 3] = i % 8 ? 1 : -1;
+    if (glm::length(direction) < 1e-3f) continue;
+    direction = glm::normalize(direction);
+    const float length = reach(random);
+    SCOPED_TRACE(i);
+    float distance = 0;
+    const Box* want = expected(origin, direction, length, distance);
+    host::RaycastHit hit;
+    ASSERT_EQ(host::physics::raycast(origin, direction, length, hit), want != nullptr);
+    if (!want) continue;
+    ++hits;
+    EXPECT_EQ(hit.object.name(), want->name);
+    EXPECT_NEAR(hit.distance, distance, 1e-3f);
+  }
+  EXPECT_GT(hits, 100);  // the rays did go through the stack
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+// The pairs of collision objects that pass through each other. Bullet keeps such a list on each
+// object and searches it from the start for every pair it looks at, which in a volley of pellets
+// that all ignore one another means hundreds of comparisons per pair and step. Here a pair is
+// one probe of an open-addressing table (8 bytes a pair: a pool of a few hundred pellets makes
+// hundreds of thousands of pairs); each object's partners are kept as well, so that one freed
+// leaves every pair it is in at once.
+//
+// Objects are named by small ids that stay unique while the object lives (the world's slots).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+class IgnoredPairs {
+ public:
+  // Either order of the two ids means the same pair.
+  void set(std::uint32_t a, std::uint32_t b, bool ignore);
+  bool contains(std::uint32_t a, std::uint32_t b) const {
+    return count_ != 0 && find(key(a, b)) != kNowhere;
+  }
+  // The object is about to be freed (its id may come back for another): its pairs go.
+  void forget(std::uint32_t id);
+
+ private:
+  static constexpr std::uint64_t kEmpty = 0;       // ids are never 0, so no pair's key is 0
+  static constexpr std::uint64_t kErased = ~0ull;  // keeps later keys of the same run findable
+  static constexpr std::size_t kNowhere = ~std::size_t(0);
+
+  static std::uint64_t key(std::uint32_t a, std::uint32_t b) {
+    return a < b ? (std::uint64_t(a) << 32) | b : (std::uint64_t(b) << 32) | a;
+  }
+  std::size_t first(std::uint64_t key) const;
+  std::size_t find(std::uint64_t key) const;
+  void insert(std::uint64_t key);
+  void erase(std::uint64_t key);
+  void rehash(std::size_t size);
+
+  std::vector<std::uint64_t> table_;  // a power of two long, at most half of it in use
+  std::size_t count_ = 0;             // pairs in the table
+  std::size_t used_ = 0;              // slots holding a pair or an erased mark
+  std::vector<std::vector<std::uint32_t>> partners_;  // by id
+};
+
+}  // namespace engine

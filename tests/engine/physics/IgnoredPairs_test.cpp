@@ -1,0 +1,38 @@
+// The table of ignored pairs on its own, at the size of a pellet pool: pairs set, cleared and
+// forgotten in bulk, through the table's growth and its erased marks.
+#include "engine/physics/IgnoredPairs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+TEST(IgnoredPairs, AFullPoolKeepsExactlyItsPairsThroughClearsAndFrees) {
+  engine::IgnoredPairs pairs;
+  constexpr std::uint32_t kPool = 120;  // ids 2 .. 121
+  for (std::uint32_t a = 2; a < 2 + kPool; ++a)
+    for (std::uint32_t b = a + 1; b < 2 + kPool; ++b) pairs.set(b, a, true);
+  // Every third pair is cleared again, and two of the pool are freed.
+  for (std::uint32_t a = 2; a < 2 + kPool; ++a)
+    for (std::uint32_t b = a + 1; b < 2 + kPool; ++b)
+      if ((a + b) % 3 == 0) pairs.set(a, b, false);
+  pairs.forget(7);
+  pairs.forget(50);
+  pairs.forget(500);      // never named: nothing happens
+  pairs.set(9, 9, true);  // an object and itself is no pair
+
+  for (std::uint32_t a = 2; a < 2 + kPool + 2; ++a)
+    for (std::uint32_t b = 2; b < 2 + kPool + 2; ++b) {
+      const bool inPool = a < 2 + kPool && b < 2 + kPool && a != b;
+      const bool freed = a == 7 || b == 7 || a == 50 || b == 50;
+      const bool want = inPool && !freed && (a + b) % 3 != 0;
+      ASSERT_EQ(pairs.contains(a, b), want) << a << " " << b;
+    }
+  // A freed id made anew starts with no pairs, and takes new ones.
+  pairs.set(7, 8, true);
+  EXPECT_TRUE(pairs.contains(8, 7));
+  EXPECT_FALSE(pairs.contains(7, 10));
+}
+
+}  // namespace
