@@ -108,7 +108,8 @@ TEST(GameProgram, ASecondStartOnTheSameDataFolderSaysSoAndExits1) {
 }
 
 // Every run of a level (a scene with a player) is recorded into the data folder's replays/, the
-// oldest going once ten are kept; a scene without a player is not recorded.
+// oldest going once ten are kept, and runs again headless to the same end; a scene without a
+// player is not recorded.
 TEST(GameProgram, RecordsEachLevelRunAndKeepsTheLastTen) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (scripts/test provides one)";
   const Scratch scratch;
@@ -139,6 +140,10 @@ TEST(GameProgram, RecordsEachLevelRunAndKeepsTheLastTen) {
   EXPECT_EQ(rec->header.scene, "plain");
   EXPECT_GT(rec->frames.size(), 10u);
   EXPECT_TRUE(rec->endHash);
+  // Run again headless, it reaches the state the window's run ended in.
+  const Outcome again =
+      apptest::runBinary({"--replay", (replays / kept.back()).string(), "--assets", appAssets});
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
 
   const Outcome menu = apptest::runProgram(
       TARNQUIL_GAME_PATH,

@@ -87,6 +87,8 @@ void InputLog::touchUp(int id) {
   putVarint(bytes_, zigzag(id));
 }
 void InputLog::releaseAll(InputSource source) {
+  for (auto& fed : axes_) fed[static_cast<std::size_t>(source)] = 0.0f;
+  if (source == InputSource::Gamepad) stick_ = glm::vec2(0.0f);
   put(bytes_, Event::ReleaseAll);
   putSource(bytes_, source);
 }
@@ -101,6 +103,8 @@ void InputLog::padButtonUp(PadButton button, InputSource source) {
   putSource(bytes_, source);
 }
 void InputLog::padStick(glm::vec2 stick) {
+  if (stick == glm::vec2(0.0f) && stick_ == glm::vec2(0.0f)) return;
+  stick_ = stick;
   put(bytes_, Event::PadStick);
   putVec(bytes_, stick);
 }
@@ -122,6 +126,10 @@ void InputLog::tap(NameId id) {
   putVarint(bytes_, static_cast<std::uint64_t>(numbers_[id]));
 }
 void InputLog::axis(NameId id, float value, InputSource source) {
+  if (id >= axes_.size()) axes_.resize(id + 1, {});
+  float& last = axes_[id][static_cast<std::size_t>(source)];
+  if (value == 0.0f && last == 0.0f) return;
+  last = value;
   name(id);
   put(bytes_, Event::Axis);
   putVarint(bytes_, static_cast<std::uint64_t>(numbers_[id]));

@@ -2,9 +2,12 @@
 // the input step's outside sources and writes one short event per feed; a name is written as
 // text the first time a recording uses it and by its number in the recording from then on, since
 // the name table's own numbers depend on the order a process first met the names.
+// A source that sets an axis to 0 every frame it has nothing to say (a controller's sticks) is
+// written only when the value changes from something else: feeding 0 again changes nothing.
 // InputPlayback reads a frame's events back into the input in the order they were fed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -42,6 +45,9 @@ class InputLog : public InputObserver {
   void name(NameId id);
 
   Bytes bytes_;
+  // The last value each source fed each name's axis, by name id, and the controller's stick.
+  std::vector<std::array<float, kInputSourceCount>> axes_;
+  glm::vec2 stick_{0.0f};
   std::vector<std::int32_t> numbers_;  // by name id: its number in the recording, or -1
   std::int32_t nextNumber_ = 0;
 };
