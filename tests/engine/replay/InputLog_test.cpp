@@ -83,7 +83,9 @@ TEST(InputLog, EveryFeedPlaysBackToTheSameState) {
     live.latch();
     // The frame ends with the touch lifted (event 8, id 7 as 14): the repeated zero after it
     // was not written.
-    if (f == 2) EXPECT_EQ(Bytes(log.bytes().end() - 2, log.bytes().end()), (Bytes{8, 14}));
+    if (f == 2) {
+      EXPECT_EQ(Bytes(log.bytes().end() - 2, log.bytes().end()), (Bytes{8, 14}));
+    }
 
     again.beginFrame();
     std::string error;
