@@ -269,8 +269,9 @@ std::optional<InputScript> InputScript::parse(std::string_view text, const std::
   return fromDocument(json::parse(text), shownPath, error);
 }
 
-void InputScript::apply(long frame, engine::Engine& engine) {
-  while (next_ < steps_.size() && steps_[next_].frame <= frame) applyStep(steps_[next_++], engine);
+void InputScript::apply(long frame, engine::Engine& engine, Parts parts) {
+  while (next_ < steps_.size() && steps_[next_].frame <= frame)
+    applyStep(steps_[next_++], engine, parts);
 }
 
 void InputScript::warn(const ScriptStep& step, const std::string& what) const {
@@ -279,16 +280,18 @@ void InputScript::warn(const ScriptStep& step, const std::string& what) const {
                      std::to_string(step.position.column) + ")");
 }
 
-void InputScript::applyStep(const ScriptStep& step, engine::Engine& engine) {
+void InputScript::applyStep(const ScriptStep& step, engine::Engine& engine, Parts parts) {
   using engine::InputSource;
-  engine::Input& input = engine.input();
-  for (engine::NameId id : step.hold) input.hold(id, InputSource::Script);
-  for (engine::NameId id : step.release) input.release(id, InputSource::Script);
-  for (engine::NameId id : step.tap) input.tap(id);
-  for (const auto& [id, value] : step.axes) input.setAxis(id, value, InputSource::Script);
-  if (step.mouse) input.addMouse(step.mouse->x, step.mouse->y);
-  for (host::Key key : step.keysDown) input.keyDown(key, InputSource::Script);
-  for (host::Key key : step.keysUp) input.keyUp(key, InputSource::Script);
+  if (parts == Parts::All) {
+    engine::Input& input = engine.input();
+    for (engine::NameId id : step.hold) input.hold(id, InputSource::Script);
+    for (engine::NameId id : step.release) input.release(id, InputSource::Script);
+    for (engine::NameId id : step.tap) input.tap(id);
+    for (const auto& [id, value] : step.axes) input.setAxis(id, value, InputSource::Script);
+    if (step.mouse) input.addMouse(step.mouse->x, step.mouse->y);
+    for (host::Key key : step.keysDown) input.keyDown(key, InputSource::Script);
+    for (host::Key key : step.keysUp) input.keyUp(key, InputSource::Script);
+  }
 
   // `what` names the part for the warnings: click on "Door".
   auto findObject = [&](const std::string& name, const std::string& what) {

@@ -73,15 +73,18 @@ class InputScript {
   static std::optional<InputScript> parse(std::string_view text, const std::string& shownPath,
                                           std::string& error);
 
+  // Which parts of a step apply: a replay feeds the input it recorded and takes only the
+  // widget parts (click, slider, call) from the script.
+  enum class Parts { All, Widgets };
   // Applies every step of `frame`; called once per frame, frames rising.
-  void apply(long frame, engine::Engine& engine);
+  void apply(long frame, engine::Engine& engine, Parts parts = Parts::All);
 
   const std::vector<ScriptStep>& steps() const { return steps_; }
 
  private:
   static std::optional<InputScript> fromDocument(const engine::json::Document& document,
                                                  const std::string& shownPath, std::string& error);
-  void applyStep(const ScriptStep& step, engine::Engine& engine);
+  void applyStep(const ScriptStep& step, engine::Engine& engine, Parts parts);
   // "frame 12: <what> (script.json:4:3)", logged as a warning.
   void warn(const ScriptStep& step, const std::string& what) const;
 

@@ -160,8 +160,13 @@ bool readShared(ArgReader& reader, const std::string& name, Options& options) {
 SimOptions parseSimOptions(std::span<const std::string> args) {
   SimOptions options;
   ArgReader reader(args);
+  // What a recording decides itself cannot also be given.
+  std::string decided;
   while (reader.next()) {
     const std::string& name = reader.name();
+    if (decided.empty() && name != "--assets" && name != "--dump" && name != "--trace" &&
+        name != "--help" && name != "--replay")
+      decided = name;
     if (readShared(reader, name, options)) {
       continue;
     } else if (name == "--assets") {
@@ -184,9 +189,18 @@ SimOptions parseSimOptions(std::span<const std::string> args) {
       options.dump = reader.path();
     } else if (name == "--trace") {
       options.trace = reader.path();
+    } else if (name == "--record") {
+      options.record = reader.path();
+    } else if (name == "--replay") {
+      options.replay = reader.path();
     } else {
       reader.unknown();
     }
+  }
+  if (!options.replay.empty()) {
+    if (!decided.empty())
+      throw OptionError(decided + " cannot go with --replay: the recording decides it");
+    return options;
   }
   if (options.scene.empty() && !options.help) throw OptionError("--scene NAME is required");
   return options;
@@ -246,9 +260,15 @@ Runs a scene headless with a fixed step and a fixed seed, and writes what happen
   --dev                a development run
   --dump OUT.json      after the last frame: scene, frame, timeScale, state, store, objects, log
   --trace OUT.jsonl    one JSON line per frame: frame, timeScale, frameTime, state
+  --record FILE        record the run (its start, and each frame's delta, clock and input)
+  --replay FILE        run a recording again (with a temporary store seeded from it; only
+                       --assets, --dump and --trace go with it) and say whether it reached the
+                       recorded end state
   --help               this text
 Exit status: 0 after the frames; 1 when an output file cannot be written; 2 on a bad option,
-scene or input script, with a one-line reason on stderr.
+scene or input script, with a one-line reason on stderr. With --replay: 0 when the run reached
+the recorded end state (or, for a recording cut short, agreed up to where it ends), 1 when it
+diverged (naming the first frame found to differ), 2 on a bad or foreign recording.
 )";
 }
 

@@ -43,6 +43,9 @@ struct SimOptions {
   bool dev = false;
   std::filesystem::path dump;   // empty: no dump
   std::filesystem::path trace;  // empty: no trace
+  std::filesystem::path record;  // empty: the run is not recorded
+  // A recording to run again; its header gives the scene, seed, store and flags.
+  std::filesystem::path replay;
   bool help = false;
 };
 

@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <system_error>
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/WallClock.h"
 #include "engine/platform/WebAddress.h"
+#include "engine/replay/StateHash.h"
 #include "engine/services/StandardServices.h"
 #include "engine/store/SettingsStore.h"
 #include "game/RegisterGame.h"
@@ -32,6 +34,20 @@ RunConfig RunConfig::fromSim(const SimOptions& options) {
   config.dev = options.dev;
   config.dump = options.dump;
   config.trace = options.trace;
+  config.record = options.record;
+  return config;
+}
+
+RunConfig RunConfig::fromReplay(const SimOptions& options,
+                                const engine::replay::Recording& replay) {
+  RunConfig config = fromSim(options);
+  const engine::replay::Header& header = replay.header;
+  config.scene = header.scene;
+  config.seed = header.seed;
+  config.mobile = header.mobile;
+  config.dev = header.dev;
+  config.store = Store::Temporary;
+  config.replay = &replay;
   return config;
 }
 
@@ -61,9 +77,7 @@ SimRunner::SimRunner(RunConfig config, std::ostream& messages)
     : config_(std::move(config)), messages_(messages) {}
 
 // The engine goes before the temporary folder (member order), taking the store with it.
-SimRunner::~SimRunner() {
-  if (!config_.systemClock) engine::pinWallClock(std::nullopt);
-}
+SimRunner::~SimRunner() { engine::pinWallClock(std::nullopt); }
 
 int SimRunner::cannotWrite(const std::filesystem::path& path, const char* what) {
   const int error = errno;
@@ -113,7 +127,18 @@ int SimRunner::start() {
   game::registerGame(host::registry());
   game::resetGameState();
 
-  if (!config_.input.empty()) {
+  // A recording keeps the script's text: its widget steps are given again from it.
+  std::string scriptText;
+  if (config_.replay && !config_.replay->header.script.empty()) {
+    std::string error;
+    std::optional<InputScript> script =
+        InputScript::parse(config_.replay->header.script, config_.replay->header.scene, error);
+    if (!script) {
+      messages_ << error << '\n';
+      return kExitBadInput;
+    }
+    script_ = std::move(*script);
+  } else if (!config_.input.empty()) {
     std::string error;
     std::optional<InputScript> script = InputScript::load(config_.input, error);
     if (!script) {
@@ -121,6 +146,10 @@ int SimRunner::start() {
       return kExitBadInput;
     }
     script_ = std::move(*script);
+    if (!config_.record.empty()) {
+      std::ifstream in(config_.input, std::ios::binary);
+      scriptText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
   }
 
   engine::EngineOptions options;
@@ -137,7 +166,19 @@ int SimRunner::start() {
       *engine_, tempStore_ ? tempStore_->path() / "navmesh" : std::filesystem::path(),
       config_.soundDevice ? engine::AudioOutput::Device : engine::AudioOutput::Silent);
 
+  if (!config_.levelRecordings.empty())
+    levels_ = &engine_->adoptService(
+        std::make_unique<engine::replay::LevelRecordings>(*engine_, config_.levelRecordings));
   if (config_.beforeFirstScene) config_.beforeFirstScene(*engine_);
+  // The runner's clock starts where its first frame will find it, so that creation hooks see it
+  // too; a replay's starts where the recorded run's did.
+  if (!config_.systemClock) engine::pinWallClock(kRunnerClockStart);
+  if (config_.replay) replayer_.emplace(*config_.replay).restore(*engine_);
+  std::optional<engine::replay::Header> header;
+  if (!config_.record.empty()) {
+    header = engine::replay::headerOf(*engine_, config_.scene);
+    header->script = std::move(scriptText);
+  }
   std::string error;
   if (!engine_->loadScene(config_.scene, &error)) {
     messages_ << error << '\n';
@@ -156,17 +197,38 @@ int SimRunner::start() {
     if (!dump_) return cannotWrite(config_.dump, "dump");
   }
 
-  engine_->setInputFeeder([this](long frame) { script_.apply(frame, *engine_); });
+  if (header && !recorder_.start(*engine_, config_.record, *header, error)) {
+    messages_ << config_.program << ": " << error << '\n';
+    return kExitFailed;
+  }
+
+  if (replayer_) {
+    engine_->setInputFeeder([this](long frame) {
+      const long index = frame - 1 - static_cast<long>(replayer_->recording().header.frame);
+      if (!replayer_->feed(static_cast<std::size_t>(index), engine_->input(), replayError_)) return;
+      script_.apply(frame, *engine_, InputScript::Parts::Widgets);
+    });
+  } else {
+    engine_->setInputFeeder([this](long frame) { script_.apply(frame, *engine_); });
+  }
   return kExitOk;
 }
 
 int SimRunner::frame(double realDelta) {
-  if (!config_.systemClock) {
-    // The frame sees the moment it starts at; whole seconds, as the wall clock counts.
+  // The frame sees the moment it starts at, one reading for the whole frame, so that a
+  // recording holds what the frame saw; whole seconds, as the wall clock counts.
+  if (replayer_) {
+    // Pinned by the replayer to what the recorded frame saw.
+  } else if (!config_.systemClock) {
     const auto elapsed = static_cast<std::int64_t>(engine_->clock().realTime);
     engine::pinWallClock(host::time::WallTime{kRunnerClockStart.seconds + elapsed});
+  } else {
+    engine::pinWallClock(engine::systemWallTime());
   }
   engine_->runFrame(realDelta);
+  recorder_.afterFrame(*engine_);
+  if (levels_) levels_->afterFrame();
+  if (!recorder_.good()) return cannotWrite(config_.record, "recording");
   if (trace_.is_open()) {
     errno = 0;
     // Flushed line by line: a run stopped half-way still leaves every frame it finished.
@@ -176,7 +238,25 @@ int SimRunner::frame(double realDelta) {
   return kExitOk;
 }
 
+int SimRunner::replayFrame(std::size_t index, std::optional<bool>& agrees) {
+  agrees.reset();
+  const int status = frame(replayer_->beginFrame(index));
+  if (status != kExitOk) return status;
+  if (!replayError_.empty()) {
+    messages_ << config_.program << ": frame " << index + 1 << " of the recording: " << replayError_
+              << '\n';
+    return kExitBadInput;
+  }
+  agrees = replayer_->check(index, *engine_);
+  return kExitOk;
+}
+
 int SimRunner::finish() {
+  if (recorder_.recording()) {
+    recorder_.finish(*engine_);
+    if (!recorder_.good()) return cannotWrite(config_.record, "recording");
+  }
+  if (levels_) levels_->finish();
   if (trace_.is_open()) {
     errno = 0;
     trace_.close();
@@ -192,6 +272,48 @@ int SimRunner::finish() {
 }
 
 namespace {
+
+// Runs a recording again and says whether it reached the recorded end state.
+int replaySim(const SimOptions& options, std::ostream& out, std::ostream& err) {
+  std::string error;
+  const std::optional<engine::replay::Recording> recording =
+      engine::replay::Recording::read(options.replay, error);
+  if (!recording) {
+    err << "tarnquil-sim: " << error << '\n';
+    return kExitBadInput;
+  }
+  SimRunner runner(RunConfig::fromReplay(options, *recording), err);
+  if (const int status = runner.start(); status != kExitOk) return status;
+  const std::string name = options.replay.string();
+  long agreed = 0;  // the last frame whose hash matched
+  const std::size_t frames = recording->frames.size();
+  for (std::size_t i = 0; i < frames; ++i) {
+    std::optional<bool> agrees;
+    if (const int status = runner.replayFrame(i, agrees); status != kExitOk) return status;
+    if (agrees == false) {
+      out << name << ": diverged at frame " << i + 1 << " (its state differs from the recorded"
+          << (agreed ? "; it last agreed at frame " + std::to_string(agreed) : std::string())
+          << ")\n";
+      runner.finish();
+      return kExitFailed;
+    }
+    if (agrees == true) agreed = static_cast<long>(i + 1);
+  }
+  if (const int status = runner.finish(); status != kExitOk) return status;
+  if (!recording->endHash) {
+    out << name << ": cut short: it ends at frame " << frames
+        << ", its last whole frame, with no end state recorded; the run agreed with it "
+        << "up to there\n";
+    return kExitOk;
+  }
+  if (engine::replay::stateHash(runner.engine()) != *recording->endHash) {
+    out << name << ": diverged: the end state after frame " << frames
+        << " differs from the recorded (it last agreed at frame " << agreed << ")\n";
+    return kExitFailed;
+  }
+  out << name << ": reached the recorded end state after frame " << frames << '\n';
+  return kExitOk;
+}
 
 int runSim(const SimOptions& options, std::ostream& err) {
   SimRunner runner(RunConfig::fromSim(options), err);
@@ -224,6 +346,7 @@ int simMain(std::span<const std::string> args, std::ostream& out, std::ostream& 
   // checked and logged, and nothing is opened.
   engine::setUrlOpener("");
   try {
+    if (!options.replay.empty()) return replaySim(options, out, err);
     return runSim(options, err);
   } catch (const std::exception& e) {
     // Game code is contained by the engine; this is the runner's own trouble (out of memory,

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 
+#include "engine/replay/Recorder.h"
 #include "engine/store/StoreLock.h"
 #include "host/Time.h"
 
@@ -51,12 +52,20 @@ struct RunConfig {
   bool systemClock = false;
   std::filesystem::path dump;   // empty: none
   std::filesystem::path trace;  // empty: none
+  std::filesystem::path record;  // empty: the run is not recorded
+  // A recording to run again, which outlives the runner: scene, seed and flags come from its
+  // header (fromReplay), the store is a temporary one seeded from it, and each frame is given
+  // its recorded input (replayFrame()).
+  const engine::replay::Recording* replay = nullptr;
+  // The desktop game's: every run of a level is recorded into this folder; empty: none.
+  std::filesystem::path levelRecordings;
   // Called once the engine and its services stand, before the first scene loads: the desktop
   // game plugs its window and renderer in here, so that what the scene does at creation (the
   // frame rate, the screen's modes, the cursor) meets the real screen.
   std::function<void(engine::Engine&)> beforeFirstScene;
 
   static RunConfig fromSim(const SimOptions& options);
+  static RunConfig fromReplay(const SimOptions& options, const engine::replay::Recording& replay);
 };
 
 class SimRunner {
@@ -77,6 +86,10 @@ class SimRunner {
   int start();
   // One frame of `realDelta` seconds and its trace line; kExitOk or kExitFailed. After start().
   int frame(double realDelta);
+  // With a replay: frame `index` (from 0) of the recording. kExitOk, or kExitBadInput after
+  // one line when its input is damaged. `agrees` tells whether the state after it matches the
+  // recorded hash, when the recording holds one for that frame.
+  int replayFrame(std::size_t index, std::optional<bool>& agrees);
   // Writes the dump and closes the files; kExitOk or kExitFailed.
   int finish();
 
@@ -109,6 +122,10 @@ class SimRunner {
   std::unique_ptr<engine::Engine> engine_;
   std::ofstream trace_;
   std::ofstream dump_;
+  engine::replay::Recorder recorder_;
+  std::optional<engine::replay::Replayer> replayer_;
+  std::string replayError_;  // a fault the replayed input met in the frame that ran
+  engine::replay::LevelRecordings* levels_ = nullptr;
 };
 
 // tarnquil-sim as a function: the arguments after the program's name; usage goes to `out`,

@@ -69,6 +69,8 @@ int play(const app::GameOptions& options) {
   config.dev = options.dev;
   config.soundDevice = true;
   config.systemClock = true;
+  // Every run of a level is recorded, so that it can be watched again (the last ten are kept).
+  config.levelRecordings = engine::paths::userDataFolder() / "replays";
   // The window and its renderer, set up below before the runner starts, are plugged in before
   // the first scene is made.
   engine::Window* gameWindow = nullptr;
@@ -129,10 +131,14 @@ int play(const app::GameOptions& options) {
   Clock::time_point last = started;
   Clock::time_point due = last;
   bool ending = false;
+  // Each frame's delta is whole ticks of a ten-thousandth of a second, the rest carried to the
+  // next frame: a recording keeps a tick count in two bytes where a raw delta takes eight.
+  using Tick = std::chrono::duration<std::int64_t, std::ratio<1, 10000>>;
   while (!quit) {
     const Clock::time_point now = Clock::now();
-    if (runner.frame(std::chrono::duration<double>(now - last).count()) != app::kExitOk) break;
-    last = now;
+    const Tick ticks = std::chrono::floor<Tick>(now - last);
+    if (runner.frame(static_cast<double>(ticks.count()) / 10000.0) != app::kExitOk) break;
+    last += std::chrono::duration_cast<Clock::duration>(ticks);
     if (ending) break;  // the frame that took the screenshot has been drawn
     const double elapsed = std::chrono::duration<double>(now - started).count();
     for (app::GameOptions::TimedScreenshot& shot : pendingShots) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/render/Image.h"
+#include "engine/replay/Recording.h"
 
 #include "AppTestSupport.h"
 
@@ -103,6 +105,52 @@ TEST(GameProgram, ASecondStartOnTheSameDataFolderSaysSoAndExits1) {
             std::vector<std::string>{"tarnquil: another game is running on " + store.string() +
                                      " (process " + std::to_string(firstPid) +
                                      "); one game at a time may own a data folder"});
+}
+
+// Every run of a level (a scene with a player) is recorded into the data folder's replays/, the
+// oldest going once ten are kept, and runs again headless to the same end; a scene without a
+// player is not recorded.
+TEST(GameProgram, RecordsEachLevelRunAndKeepsTheLastTen) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (scripts/test provides one)";
+  const Scratch scratch;
+  const auto replays = scratch / "data" / "tarnquil" / "replays";
+  std::filesystem::create_directories(replays);
+  for (int i = 0; i < 10; ++i)
+    std::ofstream(replays / ("1000000000-00" + std::to_string(i) + ".tqreplay")) << "older run";
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(replays))
+      out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::string appAssets = (std::filesystem::path(TARNQUIL_FIXTURES) / "app").string();
+  const Outcome run = apptest::runProgram(
+      TARNQUIL_GAME_PATH,
+      {"--assets", appAssets, "--scene", "plain", "--windowed", "64x48", "--seconds", "1"},
+      scratchHome(scratch));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> kept = names();
+  ASSERT_EQ(kept.size(), 10u);
+  EXPECT_EQ(kept.front(), "1000000000-001.tqreplay");  // the oldest went
+  std::string error;
+  const std::optional<engine::replay::Recording> rec =
+      engine::replay::Recording::read(replays / kept.back(), error);
+  ASSERT_TRUE(rec) << error;
+  EXPECT_EQ(rec->header.scene, "plain");
+  EXPECT_GT(rec->frames.size(), 10u);
+  EXPECT_TRUE(rec->endHash);
+  // Run again headless, it reaches the state the window's run ended in.
+  const Outcome again =
+      apptest::runBinary({"--replay", (replays / kept.back()).string(), "--assets", appAssets});
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
+
+  const Outcome menu = apptest::runProgram(
+      TARNQUIL_GAME_PATH,
+      {"--assets", kRenderAssets, "--scene", "litbox", "--windowed", "64x48", "--seconds", "0.5"},
+      scratchHome(scratch));
+  ASSERT_EQ(menu.status, 0) << menu.err;
+  EXPECT_EQ(names(), kept);
 }
 
 }  // namespace

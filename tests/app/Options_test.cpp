@@ -13,9 +13,10 @@ namespace {
 
 TEST(Options, EverySimOptionLandsInItsField) {
   const std::vector<std::string> args = {
-      "--scene", "Level 1", "--assets", "a",       "--frames", "0",          "--dt=0.25",
-      "--input", "in.json", "--store",  "s.db",    "--seed",   "4294967295", "--mobile",
-      "--dev",   "--dump",  "d.json",   "--trace", "t.jsonl",  "--frames=12"};
+      "--scene",    "Level 1",     "--assets", "a",         "--frames", "0",
+      "--dt=0.25",  "--input",     "in.json",  "--store",   "s.db",     "--seed",
+      "4294967295", "--mobile",    "--dev",    "--dump",    "d.json",   "--trace",
+      "t.jsonl",    "--frames=12", "--record", "r.tqreplay"};
   const app::SimOptions o = app::parseSimOptions(args);
   EXPECT_EQ(o.scene, "Level 1");
   EXPECT_EQ(o.assets, "a");
@@ -28,6 +29,8 @@ TEST(Options, EverySimOptionLandsInItsField) {
   EXPECT_TRUE(o.dev);
   EXPECT_EQ(o.dump, "d.json");
   EXPECT_EQ(o.trace, "t.jsonl");
+  EXPECT_EQ(o.record, "r.tqreplay");
+  EXPECT_EQ(o.replay, "");
   EXPECT_FALSE(o.help);
 
   const app::RunConfig config = app::RunConfig::fromSim(o);
@@ -36,6 +39,32 @@ TEST(Options, EverySimOptionLandsInItsField) {
   EXPECT_EQ(
       app::RunConfig::fromSim(app::parseSimOptions(std::vector<std::string>{"--scene", "x"})).store,
       app::RunConfig::Store::Temporary);
+}
+
+// A replay takes its scene, seed, input, store and flags from the recording: only where its
+// output goes may be given beside it.
+TEST(Options, ReplayTakesOnlyOutputsBesideIt) {
+  using Args = std::vector<std::string>;
+  const app::SimOptions o = app::parseSimOptions(
+      Args{"--replay", "r.tqreplay", "--assets", "a", "--dump", "d.json", "--trace", "t.jsonl"});
+  EXPECT_EQ(o.replay, "r.tqreplay");
+  EXPECT_EQ(o.scene, "");
+  EXPECT_EQ(o.dump, "d.json");
+  for (const Args& extra : {Args{"--scene", "1"}, Args{"--seed", "2"}, Args{"--input", "i.json"},
+                            Args{"--store", "s.db"}, Args{"--frames", "5"}, Args{"--mobile"},
+                            Args{"--record", "again.tqreplay"}}) {
+    Args args{"--replay", "r.tqreplay"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    try {
+      app::parseSimOptions(args);
+      ADD_FAILURE() << extra[0] << " was taken beside --replay";
+    } catch (const app::OptionError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                extra[0] + " cannot go with --replay: the recording decides it");
+    }
+  }
+  EXPECT_NE(app::simUsage().find("--record FILE"), std::string::npos);
+  EXPECT_NE(app::simUsage().find("--replay FILE"), std::string::npos);
 }
 
 TEST(Options, SimDefaultsAndHelpWithoutAScene) {

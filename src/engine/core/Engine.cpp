@@ -126,7 +126,11 @@ void Engine::runFrame(double realDelta) {
 
 void Engine::inputStep() {
   input_->beginFrame();
+  // Only what the feeder brings in from outside is observed: what the frame derives from it
+  // later (on-screen controls, widgets) comes again by itself when the frame runs again.
+  input_->observe(inputObserver_);
   if (inputFeeder_) inputFeeder_(clock_.frame);
+  input_->observe(nullptr);
   input_->latch();
   for (Service* s : services_) s->afterInput();
 }
@@ -384,6 +388,7 @@ void Engine::replaceScene(std::string name, const SceneSettings& settings,
 }
 
 bool Engine::loadScene(std::string_view name, std::string* error) {
+  for (Service* s : services_) s->beforeSceneLoad(name);
   std::string reason;
   SceneLoader loader(*this);
   if (loader.loadScene(name, reason)) return true;

@@ -37,6 +37,7 @@ namespace engine {
 
 class SettingsStore;
 class Input;
+class InputObserver;
 class Templates;
 
 struct SceneSettings {
@@ -87,6 +88,8 @@ class Service {
   virtual void render() {}
   // An object is about to be removed (its components still resolve).
   virtual void objectRemoved(host::Object object) {}
+  // A scene is about to load (the old one still stands).
+  virtual void beforeSceneLoad(std::string_view scene) {}
   // A scene has been loaded and its creation hooks have run.
   virtual void sceneLoaded() {}
   // The headless runner's pointer click on a widget and slider move; true when this service
@@ -150,6 +153,8 @@ class Engine {
 
   // The input step calls this between reading the devices and latching (the runner's script).
   void setInputFeeder(std::function<void(long frame)> feeder) { inputFeeder_ = std::move(feeder); }
+  // Sees what the feeder feeds (a recording's input log); nullptr: nobody.
+  void setInputObserver(InputObserver* observer) { inputObserver_ = observer; }
   void addService(Service* service);
   // Adds a service that the engine owns; owned services go before the objects do. A service
   // with a slot is handed out by service<S>() from then on; a second one of a kind is refused
@@ -216,6 +221,7 @@ class Engine {
   Clock& clock() { return clock_; }
   const Clock& clock() const { return clock_; }
   SettingsStore& store() { return *store_; }
+  const SettingsStore& store() const { return *store_; }
   Input& input() { return *input_; }
   Random& random() { return random_; }
   Templates& templates() { return *templates_; }
@@ -270,6 +276,7 @@ class Engine {
   std::array<Service*, std::size_t(ServiceSlot::Count)> slots_{};
   Display* window_ = nullptr;
   std::function<void(long)> inputFeeder_;
+  InputObserver* inputObserver_ = nullptr;
   bool quitRequested_ = false;
   struct PendingRemoval {
     host::Object object;

@@ -178,6 +178,7 @@ Input::NameState* Input::feedableName(NameId name, const char* what) {
 }
 
 void Input::keyDown(host::Key key, InputSource source) {
+  if (observer_) observer_->keyDown(key, source);
   if (KeyState* state = feedableKey(key, "key down")) {
     state->heldBy |= bit(source);
     state->wentDown = true;
@@ -191,12 +192,14 @@ void Input::used(InputSource source) {
 }
 
 void Input::keyUp(host::Key key, InputSource source) {
+  if (observer_) observer_->keyUp(key, source);
   if (KeyState* state = feedableKey(key, "key up")) {
     state->heldBy &= static_cast<std::uint8_t>(~bit(source));
   }
 }
 
 void Input::padButtonDown(PadButton button, InputSource source) {
+  if (observer_) observer_->padButtonDown(button, source);
   KeyState& state = padButtons_[padIndex(button)];
   state.heldBy |= bit(source);
   state.wentDown = true;
@@ -204,16 +207,19 @@ void Input::padButtonDown(PadButton button, InputSource source) {
 }
 
 void Input::padButtonUp(PadButton button, InputSource source) {
+  if (observer_) observer_->padButtonUp(button, source);
   padButtons_[padIndex(button)].heldBy &= static_cast<std::uint8_t>(~bit(source));
 }
 
 void Input::setPadStick(glm::vec2 stick) {
+  if (observer_) observer_->padStick(stick);
   if (!std::isfinite(stick.x) || !std::isfinite(stick.y)) return;
   pendingPadStick_ = glm::clamp(stick, glm::vec2(-1.0f), glm::vec2(1.0f));
   if (stick != glm::vec2(0.0f)) used(InputSource::Gamepad);
 }
 
 void Input::addMouse(float dx, float dy) {
+  if (observer_) observer_->mouse(dx, dy);
   if (!std::isfinite(dx) || !std::isfinite(dy)) {
     host::log::warning("input: mouse motion (" + std::to_string(dx) + ", " + std::to_string(dy) +
                        ") is not finite, ignored");
@@ -241,7 +247,10 @@ float Input::limited(float value, float limit, bool& logged, const char* what) {
   return std::copysign(limit, value);
 }
 
-void Input::setPointerPosition(glm::vec2 position) { pendingPointer_ = position; }
+void Input::setPointerPosition(glm::vec2 position) {
+  if (observer_) observer_->pointer(position);
+  pendingPointer_ = position;
+}
 
 Input::Touch* Input::pendingTouch(int id) {
   for (Touch& t : pendingTouches_)
@@ -250,6 +259,7 @@ Input::Touch* Input::pendingTouch(int id) {
 }
 
 void Input::touchDown(int id, glm::vec2 position) {
+  if (observer_) observer_->touchDown(id, position);
   if (Touch* t = pendingTouch(id)) {
     t->position = position;
     t->ended = false;
@@ -259,10 +269,12 @@ void Input::touchDown(int id, glm::vec2 position) {
 }
 
 void Input::touchMoved(int id, glm::vec2 position) {
+  if (observer_) observer_->touchMoved(id, position);
   if (Touch* t = pendingTouch(id)) t->position = position;
 }
 
 void Input::touchUp(int id) {
+  if (observer_) observer_->touchUp(id);
   if (Touch* t = pendingTouch(id)) t->ended = true;
 }
 
@@ -281,6 +293,7 @@ void Input::latchTouches() {
 }
 
 void Input::releaseAll(InputSource source) {
+  if (observer_) observer_->releaseAll(source);
   const auto keep = static_cast<std::uint8_t>(~bit(source));
   for (KeyState& key : keys_) key.heldBy &= keep;
   for (KeyState& button : padButtons_) button.heldBy &= keep;
@@ -292,6 +305,7 @@ void Input::releaseAll(InputSource source) {
 }
 
 void Input::hold(NameId name, InputSource source) {
+  if (observer_) observer_->hold(name, source);
   if (NameState* state = feedableName(name, "hold")) {
     state->heldBy |= bit(source);
     state->wentDown = true;
@@ -300,16 +314,19 @@ void Input::hold(NameId name, InputSource source) {
 }
 
 void Input::release(NameId name, InputSource source) {
+  if (observer_) observer_->release(name, source);
   if (NameState* state = feedableName(name, "release")) {
     state->heldBy &= static_cast<std::uint8_t>(~bit(source));
   }
 }
 
 void Input::tap(NameId name) {
+  if (observer_) observer_->tap(name);
   if (NameState* state = feedableName(name, "tap")) state->wentDown = true;
 }
 
 void Input::setAxis(NameId name, float value, InputSource source) {
+  if (observer_) observer_->axis(name, value, source);
   NameState* state = feedableName(name, "axis");
   if (!state) return;
   if (!std::isfinite(value)) {

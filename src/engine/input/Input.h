@@ -37,6 +37,33 @@ static_assert(kInputSourceCount <= 8, "holds are kept as one bit per source in a
 
 enum class MouseAxis : std::uint8_t { X, Y };
 
+enum class PadButton : std::uint8_t;
+
+// Sees every feed made while it is attached: the engine attaches a recording's observer around
+// the input step's outside sources (devices, controllers, the runner's script), so what a run
+// was given can be given again. Feeds the frame derives itself (on-screen controls, a freed
+// cursor's pointer) happen outside that window and are made again by the replayed frame.
+class InputObserver {
+ public:
+  virtual ~InputObserver() = default;
+  virtual void keyDown(host::Key key, InputSource source) = 0;
+  virtual void keyUp(host::Key key, InputSource source) = 0;
+  virtual void mouse(float dx, float dy) = 0;
+  virtual void wheel(float steps) = 0;
+  virtual void pointer(glm::vec2 position) = 0;
+  virtual void touchDown(int id, glm::vec2 position) = 0;
+  virtual void touchMoved(int id, glm::vec2 position) = 0;
+  virtual void touchUp(int id) = 0;
+  virtual void releaseAll(InputSource source) = 0;
+  virtual void padButtonDown(PadButton button, InputSource source) = 0;
+  virtual void padButtonUp(PadButton button, InputSource source) = 0;
+  virtual void padStick(glm::vec2 stick) = 0;
+  virtual void hold(NameId name, InputSource source) = 0;
+  virtual void release(NameId name, InputSource source) = 0;
+  virtual void tap(NameId name) = 0;
+  virtual void axis(NameId name, float value, InputSource source) = 0;
+};
+
 // The game-controller buttons the widget world navigates menus by, read raw beside the names
 // the same buttons feed for play (A is also "Jump", B "Crouch"), so a level plays the same.
 enum class PadButton : std::uint8_t { A, B, Up, Down, Left, Right };  // Up … Right: the D-pad
@@ -66,6 +93,9 @@ class Input {
   // latch.
   void latch();
 
+  // Every feed from now on is shown to `observer` too, until it is set to nullptr.
+  void observe(InputObserver* observer) { observer_ = observer; }
+
   // --- Bindings. They take effect at the next latch(); a name may have any number of them.
 
   // The name is held while the key is.
@@ -88,7 +118,10 @@ class Input {
   // ±kMaxMouseMotion. Motion that is not finite is logged and ignored.
   void addMouse(float dx, float dy);
   // Mouse wheel steps, + away from the user (up); adds up until the next beginFrame().
-  void addWheel(float steps) { pendingWheel_ += steps; }
+  void addWheel(float steps) {
+    if (observer_) observer_->wheel(steps);
+    pendingWheel_ += steps;
+  }
   // Window pixels, origin bottom-left.
   void setPointerPosition(glm::vec2 position);
   // A finger on a touch screen: down or moved to a position (window pixels, origin bottom-left),
@@ -221,6 +254,7 @@ class Input {
   void used(InputSource source);
   host::input::Device pendingDevice_ = host::input::Device::KeyboardMouse;
   host::input::Device lastDevice_ = host::input::Device::KeyboardMouse;
+  InputObserver* observer_ = nullptr;
   bool mouseLimitLogged_ = false;
   bool axisLimitLogged_ = false;
   Touch* pendingTouch(int id);

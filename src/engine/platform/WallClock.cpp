@@ -12,14 +12,18 @@ std::optional<host::time::WallTime> gPinned;
 
 void pinWallClock(std::optional<host::time::WallTime> moment) { gPinned = moment; }
 
+host::time::WallTime systemWallTime() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return {std::chrono::floor<std::chrono::seconds>(now).count()};
+}
+
 }  // namespace engine
 
 namespace host::time {
 
 WallTime wallNow() {
   if (engine::gPinned) return *engine::gPinned;
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  return {std::chrono::floor<std::chrono::seconds>(now).count()};
+  return engine::systemWallTime();
 }
 
 LocalTime localTime(WallTime time) {

@@ -10,5 +10,7 @@ namespace engine {
 
 // Any time. wallNow() returns `moment` from now on; nullopt lets the clock run again.
 void pinWallClock(std::optional<host::time::WallTime> moment);
+// The system's real-time clock, whatever is pinned.
+host::time::WallTime systemWallTime();
 
 }  // namespace engine

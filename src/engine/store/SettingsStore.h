@@ -59,6 +59,11 @@ class SettingsStore {
 
   // Every key and its value, sorted by key (byte order), for the runner's dump.
   std::vector<Entry> entries() const;
+  // Calls f(key, value) for every key, sorted as entries(); copies nothing.
+  template <class F>
+  void forEachEntry(F&& f) const {
+    for (const auto& [key, slot] : values_) f(std::string_view(key), slot.value);
+  }
   // How many SQL writes the store has issued since it opened (failed ones included).
   std::uint64_t sqlWrites() const { return sqlWrites_; }
   // False when changes are kept in memory only (no file, or one that cannot be written).
