@@ -41,8 +41,8 @@ struct SimOptions {
   std::uint32_t seed = 1;
   bool mobile = false;
   bool dev = false;
-  std::filesystem::path dump;   // empty: no dump
-  std::filesystem::path trace;  // empty: no trace
+  std::filesystem::path dump;    // empty: no dump
+  std::filesystem::path trace;   // empty: no trace
   std::filesystem::path record;  // empty: the run is not recorded
   // A recording to run again; its header gives the scene, seed, store and flags.
   std::filesystem::path replay;

@@ -50,8 +50,8 @@ struct RunConfig {
   // runs with the run's real seconds, so that runs repeat and a scene waiting a minute of wall
   // time waits a minute of frames.
   bool systemClock = false;
-  std::filesystem::path dump;   // empty: none
-  std::filesystem::path trace;  // empty: none
+  std::filesystem::path dump;    // empty: none
+  std::filesystem::path trace;   // empty: none
   std::filesystem::path record;  // empty: the run is not recorded
   // A recording to run again, which outlives the runner: scene, seed and flags come from its
   // header (fromReplay), the store is a temporary one seeded from it, and each frame is given

@@ -73,8 +73,8 @@ constexpr float kRayStart = 1.0f;       // m in front of the agent
 constexpr float kRayLength = 60.0f;     // m
 
 // The spheres.
-constexpr double kVolleyEvery = 0.3;  // game s
-constexpr int kVolley = 7;            // spheres a volley, by default
+constexpr double kVolleyEvery = 0.3;    // game s
+constexpr int kVolley = 7;              // spheres a volley, by default
 constexpr float kBulletRadius = 0.05f;  // m
 constexpr float kBulletMass = 0.05f;    // kg
 constexpr float kBulletSpeed = 60.0f;   // m/s after the one-step push

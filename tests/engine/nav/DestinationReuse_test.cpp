@@ -37,9 +37,9 @@ TEST_F(DestinationReuseTest, LandsWhereTheSearchWouldAndSkipsItInsideThePolygon)
   std::vector<glm::vec3> points;
   for (int i = 0; i <= 120; ++i) points.push_back({-15.0f + 0.25f * i, 0.0f, -5.0f});
   const std::vector<glm::vec3> probes = {
-      {1, 0, 6},   {1, 3.25f, 6}, {1.2f, 3.25f, 6}, {1.2f, 0.1f, 6},  {1.2f, 2.9f, 6},
-      {5, 0, 5},   {5, 0.3f, 5},  {5, 0.45f, 5},    {5, 0.3f, 5},     {5, -0.45f, 5},
-      {19, 0, 19}, {21, 0, 19},   {19.1f, 0, 19},   {-25, 0, -25},    {-19, 0, -19}};
+      {1, 0, 6},   {1, 3.25f, 6}, {1.2f, 3.25f, 6}, {1.2f, 0.1f, 6}, {1.2f, 2.9f, 6},
+      {5, 0, 5},   {5, 0.3f, 5},  {5, 0.45f, 5},    {5, 0.3f, 5},    {5, -0.45f, 5},
+      {19, 0, 19}, {21, 0, 19},   {19.1f, 0, 19},   {-25, 0, -25},   {-19, 0, -19}};
   points.insert(points.end(), probes.begin(), probes.end());
 
   const long startSearches = navigation().nearestSearches();
