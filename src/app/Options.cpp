@@ -209,8 +209,12 @@ SimOptions parseSimOptions(std::span<const std::string> args) {
 GameOptions parseGameOptions(std::span<const std::string> args) {
   GameOptions options;
   ArgReader reader(args);
+  std::string decided;  // what a recording decides itself
   while (reader.next()) {
     const std::string& name = reader.name();
+    if (decided.empty() &&
+        (name == "--scene" || name == "--seed" || name == "--mobile" || name == "--dev"))
+      decided = name;
     if (readShared(reader, name, options)) {
       continue;
     } else if (name == "--windowed") {
@@ -235,12 +239,16 @@ GameOptions parseGameOptions(std::span<const std::string> args) {
         options.quality = GameOptions::Quality::High;
       else
         throw OptionError("--quality is low or high, got " + quote(quality));
+    } else if (name == "--replay") {
+      options.replay = reader.path();
     } else {
       reader.unknown();
     }
   }
   if (!options.screenshot.empty() && !options.seconds)
     throw OptionError("--screenshot needs --seconds: the picture is the run's last frame");
+  if (!options.replay.empty() && !decided.empty())
+    throw OptionError(decided + " cannot go with --replay: the recording decides it");
   return options;
 }
 
@@ -285,9 +293,13 @@ std::string gameUsage() {
   --seed N         the random seed, 0 to 4294967295 (default: a new one from the system)
   --quality Q      low (no shadows) or high (shadows) (default: what this machine's renderer
                    draws at full frame rate)
+  --replay FILE    watch a recording (replays/ in the data folder keeps the last runs) paced by
+                   its game time, on a store of its own; Escape leaves, space pauses, the right
+                   arrow steps one frame; the program quits at its end
   --help           this text
 Exit status: 0 when the window is closed; 1 without a display or when the window or a file
-cannot be made; 2 on a bad option or scene, with a one-line reason on stderr.
+cannot be made; 2 on a bad option or scene, or a bad or foreign recording, with a one-line
+reason on stderr.
 )";
 }
 

@@ -75,6 +75,8 @@ struct GameOptions {
   Quality quality = Quality::Automatic;
   bool mobile = false;
   bool dev = false;
+  // A recording to watch; its header gives the scene, seed and flags.
+  std::filesystem::path replay;
   bool help = false;
 };
 

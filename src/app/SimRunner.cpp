@@ -38,16 +38,21 @@ RunConfig RunConfig::fromSim(const SimOptions& options) {
   return config;
 }
 
+RunConfig& RunConfig::replaying(const engine::replay::Recording& recording) {
+  const engine::replay::Header& header = recording.header;
+  scene = header.scene;
+  seed = header.seed;
+  mobile = header.mobile;
+  dev = header.dev;
+  store = Store::Temporary;
+  replay = &recording;
+  return *this;
+}
+
 RunConfig RunConfig::fromReplay(const SimOptions& options,
                                 const engine::replay::Recording& replay) {
   RunConfig config = fromSim(options);
-  const engine::replay::Header& header = replay.header;
-  config.scene = header.scene;
-  config.seed = header.seed;
-  config.mobile = header.mobile;
-  config.dev = header.dev;
-  config.store = Store::Temporary;
-  config.replay = &replay;
+  config.replaying(replay);
   return config;
 }
 

@@ -64,6 +64,9 @@ struct RunConfig {
   // frame rate, the screen's modes, the cursor) meets the real screen.
   std::function<void(engine::Engine&)> beforeFirstScene;
 
+  // Runs `replay`: its scene, seed and flags, a temporary store seeded from it, its input.
+  RunConfig& replaying(const engine::replay::Recording& replay);
+
   static RunConfig fromSim(const SimOptions& options);
   static RunConfig fromReplay(const SimOptions& options, const engine::replay::Recording& replay);
 };

@@ -4,12 +4,14 @@
 // player's own settings store, plugs the OpenGL renderer into the render world and runs frames
 // until the window closes or the game quits: each frame's real delta is the wall time since the
 // last, the window's events are the input step's devices, and a limiter sleeps to the target
-// frame rate.
+// frame rate. With --replay it plays a recording in the window instead (app/Playback.h), on a
+// store of its own.
 #include <SDL.h>
 
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -24,10 +26,12 @@
 #include "engine/render/GlRenderer.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Window.h"
+#include "engine/replay/Recording.h"
 #include "host/Log.h"
-#include "host/Screen.h"
 
 #include "app/Options.h"
+#include "app/Playback.h"
+#include "app/RunLimits.h"
 #include "app/SimRunner.h"
 #include "app/Unplug.h"
 
@@ -52,7 +56,62 @@ engine::WindowOptions windowOptions(const app::GameOptions& options) {
   return window;
 }
 
+// The game's own loop: each frame's real delta is the wall time since the last, the window's
+// events are the input step's devices.
+int playLive(app::SimRunner& runner, engine::Window& window, const app::GameOptions& options) {
+  engine::Engine& engine = runner.engine();
+  engine::SdlGamepad gamepad;
+  bool quit = false;
+  engine.setInputFeeder([&](long) {
+    SDL_Event event;
+    const glm::ivec2 size = window.drawableSize();
+    while (SDL_PollEvent(&event)) {
+      if (event.type == SDL_QUIT) quit = true;
+      window.handleEvent(event);
+      if (!gamepad.handleEvent(event, engine.input()))
+        engine::feedSdlEvent(event, engine.input(), size.y, size.x);
+    }
+    gamepad.feedFrame(engine.input(), engine.clock().realDelta);
+  });
+  host::log::info("tarnquil " TARNQUIL_VERSION ": scene \"" + options.scene + "\" started");
+
+  app::RunLimits limits(options);
+  const Clock::time_point started = Clock::now();
+  Clock::time_point last = started;
+  Clock::time_point due = last;
+  bool ending = false;
+  // Each frame's delta is whole ticks of a ten-thousandth of a second, the rest carried to the
+  // next frame: a recording keeps a tick count in two bytes where a raw delta takes eight.
+  using Tick = std::chrono::duration<std::int64_t, std::ratio<1, 10000>>;
+  while (!quit) {
+    const Clock::time_point now = Clock::now();
+    const Tick ticks = std::chrono::floor<Tick>(now - last);
+    if (runner.frame(static_cast<double>(ticks.count()) / 10000.0) != app::kExitOk) break;
+    last += std::chrono::duration_cast<Clock::duration>(ticks);
+    if (ending) break;  // the frame that took the screenshot has been drawn
+    const bool over = limits.afterFrame(std::chrono::duration<double>(now - started).count());
+    if (engine.quitRequested()) break;  // host::application::quit()
+    ending = over;
+    due = engine::nextFrameDue(due, Clock::now(), window.targetFrameRate());
+    std::this_thread::sleep_until(due);
+  }
+  host::log::info("tarnquil: ran " + std::to_string(engine.clock().frame) + " frames in " +
+                  std::to_string(std::chrono::duration<double>(Clock::now() - started).count()) +
+                  " s");
+  return runner.finish();
+}
+
 int play(const app::GameOptions& options) {
+  // A recording is read before anything opens: a bad one is refused in one line.
+  std::optional<engine::replay::Recording> recording;
+  if (!options.replay.empty()) {
+    std::string error;
+    recording = engine::replay::Recording::read(options.replay, error);
+    if (!recording) {
+      std::cerr << "tarnquil: " << error << '\n';
+      return app::kExitBadInput;
+    }
+  }
   if (!engine::Window::displayAvailable()) {
     std::cerr << "tarnquil: no display to open the game window on (DISPLAY and WAYLAND_DISPLAY "
                  "are unset); tarnquil-sim runs scenes without one\n";
@@ -69,8 +128,13 @@ int play(const app::GameOptions& options) {
   config.dev = options.dev;
   config.soundDevice = true;
   config.systemClock = true;
-  // Every run of a level is recorded, so that it can be watched again (the last ten are kept).
-  config.levelRecordings = engine::paths::userDataFolder() / "replays";
+  if (recording) {
+    // Watching leaves the player's data folder alone: its store, its replays and its log.
+    config.replaying(*recording);
+  } else {
+    // Every run of a level is recorded, so that it can be watched again (the last ten are kept).
+    config.levelRecordings = engine::paths::userDataFolder() / "replays";
+  }
   // The window and its renderer, set up below before the runner starts, are plugged in before
   // the first scene is made.
   engine::Window* gameWindow = nullptr;
@@ -85,7 +149,8 @@ int play(const app::GameOptions& options) {
   // A game already running on this data folder owns it: a second start leaves it alone, its
   // log included, and opens no window.
   if (const int status = runner.claimStore(); status != app::kExitOk) return status;
-  engine::Log::instance().openFile(engine::paths::userDataFolder() / "tarnquil.log");
+  if (!recording)
+    engine::Log::instance().openFile(engine::paths::userDataFolder() / "tarnquil.log");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::cerr << "tarnquil: cannot start the video system: " << SDL_GetError() << '\n';
     return app::kExitFailed;
@@ -110,56 +175,10 @@ int play(const app::GameOptions& options) {
   // However this ends, the engine lets go of the renderer and the window before they close.
   const app::Unplug unplug{plugged};
   if (const int status = runner.start(); status != app::kExitOk) return status;
-  engine::Engine& engine = runner.engine();
-  engine::SdlGamepad gamepad;
-  bool quit = false;
-  engine.setInputFeeder([&](long) {
-    SDL_Event event;
-    const glm::ivec2 size = window->drawableSize();
-    while (SDL_PollEvent(&event)) {
-      if (event.type == SDL_QUIT) quit = true;
-      window->handleEvent(event);
-      if (!gamepad.handleEvent(event, engine.input()))
-        engine::feedSdlEvent(event, engine.input(), size.y, size.x);
-    }
-    gamepad.feedFrame(engine.input(), engine.clock().realDelta);
-  });
-  host::log::info("tarnquil " TARNQUIL_VERSION ": scene \"" + options.scene + "\" started");
-
-  std::vector<app::GameOptions::TimedScreenshot> pendingShots = options.screenshotsAt;
-  const Clock::time_point started = Clock::now();
-  Clock::time_point last = started;
-  Clock::time_point due = last;
-  bool ending = false;
-  // Each frame's delta is whole ticks of a ten-thousandth of a second, the rest carried to the
-  // next frame: a recording keeps a tick count in two bytes where a raw delta takes eight.
-  using Tick = std::chrono::duration<std::int64_t, std::ratio<1, 10000>>;
-  while (!quit) {
-    const Clock::time_point now = Clock::now();
-    const Tick ticks = std::chrono::floor<Tick>(now - last);
-    if (runner.frame(static_cast<double>(ticks.count()) / 10000.0) != app::kExitOk) break;
-    last += std::chrono::duration_cast<Clock::duration>(ticks);
-    if (ending) break;  // the frame that took the screenshot has been drawn
-    const double elapsed = std::chrono::duration<double>(now - started).count();
-    for (app::GameOptions::TimedScreenshot& shot : pendingShots) {
-      if (shot.file.empty() || elapsed < shot.seconds) continue;
-      host::screen::captureScreenshot(std::filesystem::absolute(shot.file).string());
-      shot.file.clear();  // taken
-    }
-    if (engine.quitRequested()) break;  // host::application::quit()
-    if (options.seconds &&
-        std::chrono::duration<double>(now - started).count() >= *options.seconds) {
-      ending = true;
-      if (!options.screenshot.empty())
-        host::screen::captureScreenshot(std::filesystem::absolute(options.screenshot).string());
-    }
-    due = engine::nextFrameDue(due, Clock::now(), window->targetFrameRate());
-    std::this_thread::sleep_until(due);
-  }
-  host::log::info("tarnquil: ran " + std::to_string(engine.clock().frame) + " frames in " +
-                  std::to_string(std::chrono::duration<double>(Clock::now() - started).count()) +
-                  " s");
-  return runner.finish();
+  if (recording)
+    return app::watchRecording(runner, *recording, options.replay, *window, renderer, options,
+                               std::cout, std::cerr);
+  return playLive(runner, *window, options);
 }
 
 int run(const std::vector<std::string>& args) {
