@@ -115,4 +115,65 @@ TEST(ReplayWindow, ABadRecordingIsRefusedInOneLine) {
   EXPECT_EQ(scene.errLines().size(), 1u) << scene.err;
 }
 
+// The keys that steer the watching: space pauses (the run lasts the pause longer) and the right
+// arrow steps; what else the window is given — walking, looking — never reaches the game, which
+// keeps to the recorded state. Escape leaves before the end (pressed, not released: the window
+// is gone by then).
+TEST(ReplayWindow, SpacePausesEscapeLeavesAndNoOtherInputReachesTheGame) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (scripts/test provides one)";
+  const Scratch scratch;
+  const Made made = record(scratch);
+  const std::string start = R"(
+    "$0" --replay "$1" --windowed 320x240 --seconds 60 --screenshot-at "0.05:$2/started.png" &
+    game=$!
+    wait_for "$2/started.png"
+    xdotool search --sync --pid $game --name '^Tarnquil$' windowfocus --sync )";
+  const Outcome paused =
+      apptest::runOnOwnDisplay(193, 640, 480, start + R"(key space \
+      keydown w mousemove_relative --sync -- 80 20 sleep 1.5 key Right Right Right sleep 0.2 \
+      key space sleep 0.3 mousemove_relative --sync -- -60 10 keyup w
+    wait $game
+  )",
+                               {TARNQUIL_GAME_PATH, made.file.string(), scratch.path().string()},
+                               apptest::scratchHome(scratch));
+  ASSERT_EQ(paused.status, 0) << paused.out << paused.err;
+  const std::string watched =
+      made.file.string() + ": watched " + std::to_string(kFrames) + " frames, ";
+  ASSERT_NE(paused.out.find(watched), std::string::npos) << paused.out << paused.err;
+  EXPECT_EQ(paused.err.find("diverged"), std::string::npos) << paused.err;
+  EXPECT_GT(numberAfter(paused.out, "s of game time, in "), made.gameSeconds + 1.0) << paused.out;
+
+  std::filesystem::remove(scratch / "started.png");
+  const Outcome left =
+      apptest::runOnOwnDisplay(193, 640, 480, start + R"(key space keydown Escape
+    wait $game
+  )",
+                               {TARNQUIL_GAME_PATH, made.file.string(), scratch.path().string()},
+                               apptest::scratchHome(scratch));
+  EXPECT_EQ(left.status, 0) << left.out << left.err;
+  EXPECT_EQ(left.out.find("watched"), std::string::npos) << left.out;
+}
+
+// A recording cut short plays up to its last whole frame and says where it ends.
+TEST(ReplayWindow, ACutRecordingPlaysToItsLastWholeFrame) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (scripts/test provides one)";
+  const Scratch scratch;
+  const Made made = record(scratch);
+  std::vector<char> bytes = fileBytes(made.file);
+  bytes.resize(bytes.size() - 200);
+  const auto cut = scratch / "cut.tqreplay";
+  std::ofstream(cut, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  const Outcome run = apptest::runProgram(
+      TARNQUIL_GAME_PATH, {"--replay", cut.string(), "--windowed", "160x120", "--seconds", "60"},
+      apptest::scratchHome(scratch));
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const double frames = numberAfter(run.out, ": cut short: it ends at frame ");
+  EXPECT_GT(frames, 100) << run.out;
+  EXPECT_LT(frames, kFrames) << run.out;
+  EXPECT_NE(run.out.find(": watched " + std::to_string(static_cast<int>(frames)) + " frames, "),
+            std::string::npos)
+      << run.out;
+}
+
 }  // namespace
