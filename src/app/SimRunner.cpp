@@ -210,7 +210,7 @@ int SimRunner::start() {
   if (replayer_) {
     engine_->setInputFeeder([this](long frame) {
       const long index = frame - 1 - static_cast<long>(replayer_->recording().header.frame);
-      if (!replayer_->feed(static_cast<std::size_t>(index), engine_->input(), replayError_)) return;
+      if (!replayer_->feed(static_cast<std::size_t>(index), *engine_, replayError_)) return;
       script_.apply(frame, *engine_, InputScript::Parts::Widgets);
     });
   } else {
@@ -252,6 +252,9 @@ int SimRunner::replayFrame(std::size_t index, std::optional<bool>& agrees) {
               << '\n';
     return kExitBadInput;
   }
+  for (const std::string& note : replayer_->notes())
+    messages_ << config_.program << ": frame " << index + 1 << " of the recording: " << note
+              << '\n';
   agrees = replayer_->check(index, *engine_);
   return kExitOk;
 }

@@ -1,5 +1,5 @@
 // The application as a whole: which build this is, what kind of run it is, where its streaming
-// files live, leaving the game for a web page, and quitting. (The target frame rate is in
+// files live, leaving the game for a web page, watching the level's recording, and quitting. (The target frame rate is in
 // host/Screen.h.)
 #pragma once
 
@@ -14,6 +14,12 @@ std::string_view version();
 // tarnquil-sim stops before its remaining frames and still writes its dump. No effect without a
 // running engine.
 void quit();
+// Any time. Asks the program to show the recording of the level that runs, up to the frame
+// that asks, once that frame is over: the desktop game plays it at its game-time pace in a
+// window of its own and goes on where it was when the watching ends. tarnquil-sim, and a
+// recording being watched, have nothing to show and only say so in the log. No effect without a
+// running engine.
+void watchReplay();
 // Any time. Whether the game should behave as on a touch device (--mobile); false without a
 // running engine.
 bool isMobilePlatform();

@@ -1,5 +1,5 @@
 // host::application's facts about the run, read from the running engine's options, and its quit
-// flag, which the programs' loops read after each frame. It lives with the engine core rather
+// and watch flags, which the programs' loops read after each frame. It lives with the engine core rather
 // than in platform/ because it needs the engine; opening an address is platform/WebAddress and
 // the frame rate belongs to the display.
 #include "host/Application.h"
@@ -18,6 +18,14 @@ void quit() {
   if (!engine || engine->quitRequested()) return;
   engine->requestQuit();
   host::log::info("the game asked to quit in frame " + std::to_string(engine->clock().frame));
+}
+
+void watchReplay() {
+  engine::Engine* engine = engine::Engine::running();
+  if (!engine || engine->watchReplayRequested()) return;
+  engine->requestWatchReplay();
+  host::log::info("the game asked to watch the recording in frame " +
+                  std::to_string(engine->clock().frame));
 }
 
 bool isMobilePlatform() {

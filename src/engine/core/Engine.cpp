@@ -131,6 +131,7 @@ void Engine::inputStep() {
   input_->observe(inputObserver_);
   if (inputFeeder_) inputFeeder_(clock_.frame);
   input_->observe(nullptr);
+  if (inputObserver_) inputObserver_->inputFed();
   input_->latch();
   for (Service* s : services_) s->afterInput();
 }

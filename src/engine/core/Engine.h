@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -237,6 +238,11 @@ class Engine {
   // host::application::quit(): the program's loop ends after the frame that asked.
   void requestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  // host::application::watchReplay(): the program's loop shows the recording after the frame
+  // that asked, and clears the request (takeWatchReplayRequest()).
+  void requestWatchReplay() { watchReplayRequested_ = true; }
+  bool watchReplayRequested() const { return watchReplayRequested_; }
+  bool takeWatchReplayRequest() { return std::exchange(watchReplayRequested_, false); }
 
   // Used by the scene loader once a new scene is built and wired.
   void replaceScene(std::string name, const SceneSettings& settings,
@@ -278,6 +284,7 @@ class Engine {
   std::function<void(long)> inputFeeder_;
   InputObserver* inputObserver_ = nullptr;
   bool quitRequested_ = false;
+  bool watchReplayRequested_ = false;
   struct PendingRemoval {
     host::Object object;
     double due;  // game time

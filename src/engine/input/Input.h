@@ -62,6 +62,9 @@ class InputObserver {
   virtual void release(NameId name, InputSource source) = 0;
   virtual void tap(NameId name) = 0;
   virtual void axis(NameId name, float value, InputSource source) = 0;
+  // Once a frame, when the feeder is done: what else came in from outside with the input (the
+  // screen as the window now reports it) can be taken then.
+  virtual void inputFed() {}
 };
 
 // The game-controller buttons the widget world navigates menus by, read raw beside the names

@@ -19,7 +19,17 @@ HeadlessDisplay& headlessDisplay() {
 }
 
 std::vector<host::screen::Resolution> HeadlessDisplay::modes() const {
+  if (!recordedModes_.empty()) return recordedModes_;
   return {{800, 600, 60}, {1280, 720, 60}, {1366, 768, 60}, {1600, 900, 60}, {1920, 1080, 60}};
+}
+
+void HeadlessDisplay::setRecorded(int width, int height, bool fullScreen,
+                                  host::screen::Resolution desktop,
+                                  std::vector<host::screen::Resolution> modes) {
+  if (width > 0 && height > 0) size_ = {width, height};
+  fullScreen_ = fullScreen;
+  desktop_ = desktop;
+  recordedModes_ = std::move(modes);
 }
 
 void HeadlessDisplay::setResolution(int width, int height, bool fullScreen) {

@@ -49,7 +49,7 @@ class HeadlessDisplay : public Display {
   static constexpr host::screen::Resolution kDesktop{1920, 1080, 60};
 
   glm::ivec2 drawableSize() const override { return size_; }
-  host::screen::Resolution currentMode() const override { return kDesktop; }
+  host::screen::Resolution currentMode() const override { return desktop_; }
   std::vector<host::screen::Resolution> modes() const override;
   bool fullScreen() const override { return fullScreen_; }
   void setFullScreen(bool fullScreen) override { fullScreen_ = fullScreen; }
@@ -60,10 +60,16 @@ class HeadlessDisplay : public Display {
   bool cursorVisible() const override { return cursorVisible_; }
   bool captureScreenshot(const std::filesystem::path& file) override;
 
-  // Back to the start values (tests).
+  // A recorded run's screen, which a replay without a window shows the game instead: its size,
+  // full-screen state, the display's mode and modes (kept in the order given).
+  void setRecorded(int width, int height, bool fullScreen, host::screen::Resolution desktop,
+                   std::vector<host::screen::Resolution> modes);
+  // Back to the start values (tests, the end of a replay).
   void reset();
 
  private:
+  host::screen::Resolution desktop_ = kDesktop;
+  std::vector<host::screen::Resolution> recordedModes_;  // empty: the fixed list
   glm::ivec2 size_{1280, 720};
   bool fullScreen_ = false;
   bool cursorLocked_ = false;

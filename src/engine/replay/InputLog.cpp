@@ -1,8 +1,10 @@
 #include "engine/replay/InputLog.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/input/NameTable.h"
+#include "engine/render/Display.h"
 
 namespace engine::replay {
 
@@ -26,10 +28,14 @@ enum class Event : std::uint8_t {
   Tap,
   Axis,
   NewName,  // number, text: the name the following events call by that number
+  Screen,   // width, height, full screen
+  File,     // path, succeeded, size, checksum
 };
 
 constexpr std::size_t kMaxNameText = 256;
 constexpr std::uint64_t kMaxNames = 4096;
+constexpr std::size_t kMaxPathText = 4096;
+constexpr std::uint64_t kMaxScreenSide = 1u << 16;
 
 void put(Bytes& out, Event e) { out.push_back(static_cast<std::uint8_t>(e)); }
 void putSource(Bytes& out, InputSource s) { out.push_back(static_cast<std::uint8_t>(s)); }
@@ -137,7 +143,44 @@ void InputLog::axis(NameId id, float value, InputSource source) {
   putSource(bytes_, source);
 }
 
+void InputLog::watchScreen(const Engine* engine, glm::ivec2 size, bool fullScreen) {
+  screenOf_ = engine;
+  screenSize_ = size;
+  fullScreen_ = fullScreen;
+}
+
+void InputLog::inputFed() {
+  if (!screenOf_) return;
+  const Display& display = displayOf(screenOf_);
+  const glm::ivec2 size = display.drawableSize();
+  const bool fullScreen = display.fullScreen();
+  if (size == screenSize_ && fullScreen == fullScreen_) return;
+  screenSize_ = size;
+  fullScreen_ = fullScreen;
+  put(bytes_, Event::Screen);
+  putVarint(bytes_, static_cast<std::uint64_t>(std::max(size.x, 0)));
+  putVarint(bytes_, static_cast<std::uint64_t>(std::max(size.y, 0)));
+  putU8(bytes_, fullScreen ? 1 : 0);
+}
+
+FileRead fileReadOf(std::string_view path, std::span<const std::uint8_t> bytes, bool succeeded) {
+  return {std::string(path), succeeded, succeeded ? bytes.size() : 0,
+          succeeded ? crc32(bytes) : 0};
+}
+
+void InputLog::fileRead(std::string_view path, std::span<const std::uint8_t> bytes,
+                        bool succeeded) {
+  const FileRead read = fileReadOf(path, bytes, succeeded);
+  put(bytes_, Event::File);
+  putText(bytes_, read.path);
+  putU8(bytes_, read.succeeded ? 1 : 0);
+  putVarint(bytes_, read.size);
+  putU32(bytes_, read.crc);
+}
+
 bool InputPlayback::feed(std::span<const std::uint8_t> events, Input& input, std::string& error) {
+  screen_.reset();
+  files_.clear();
   Cursor c(events);
   auto source = [&]() -> std::optional<InputSource> {
     const std::uint8_t s = c.u8();
@@ -260,6 +303,26 @@ bool InputPlayback::feed(std::span<const std::uint8_t> events, Input& input, std
         const std::string text = c.text(kMaxNameText);
         if (!(ok = c.ok() && number == names_.size() && number < kMaxNames)) break;
         names_.push_back(NameTable::instance().resolve(text));
+        break;
+      }
+      case Event::Screen: {
+        const std::uint64_t width = c.varint();
+        const std::uint64_t height = c.varint();
+        const std::uint8_t full = c.u8();
+        if (!(ok = c.ok() && width < kMaxScreenSide && height < kMaxScreenSide && full <= 1))
+          break;
+        screen_ = ScreenChange{{static_cast<int>(width), static_cast<int>(height)}, full == 1};
+        break;
+      }
+      case Event::File: {
+        FileRead read;
+        read.path = c.text(kMaxPathText);
+        const std::uint8_t succeeded = c.u8();
+        read.size = c.varint();
+        read.crc = c.u32();
+        if (!(ok = c.ok() && succeeded <= 1)) break;
+        read.succeeded = succeeded == 1;
+        files_.push_back(std::move(read));
         break;
       }
       default:

@@ -9,7 +9,9 @@
 #include "engine/core/FieldCodec.h"
 #include "engine/json/JsonDocument.h"
 #include "engine/platform/WallClock.h"
+#include "engine/render/Display.h"
 #include "engine/replay/StateHash.h"
+#include "engine/services/FileRequests.h"
 #include "engine/store/SettingsStore.h"
 #include "host/Log.h"
 #include "host/Registry.h"
@@ -76,13 +78,24 @@ Header headerOf(const Engine& engine, std::string_view scene) {
   h.wallStart = host::time::wallNow().seconds;
   h.state = stateText();
   h.store = engine.store().entries();
+  const Display& display = displayOf(&engine);
+  h.screen.width = display.drawableSize().x;
+  h.screen.height = display.drawableSize().y;
+  h.screen.fullScreen = display.fullScreen();
+  h.screen.desktop = display.currentMode();
+  h.screen.modes = display.modes();
   return h;
 }
 
 // ---------------------------------------------------------------------------------------------
 
-Recorder::~Recorder() {
-  if (engine_) engine_->setInputObserver(nullptr);
+Recorder::~Recorder() { detach(); }
+
+void Recorder::detach() {
+  if (!engine_) return;
+  engine_->setInputObserver(nullptr);
+  if (FileRequests* files = engine_->service<FileRequests>()) files->setReadObserver(nullptr);
+  engine_ = nullptr;
 }
 
 bool Recorder::start(Engine& engine, const std::filesystem::path& path, const Header& header,
@@ -90,9 +103,18 @@ bool Recorder::start(Engine& engine, const std::filesystem::path& path, const He
   if (!writer_.open(path, header, error)) return false;
   engine_ = &engine;
   engine.setInputObserver(&log_);
+  if (FileRequests* files = engine.service<FileRequests>())
+    files->setReadObserver([this](std::string_view file, std::span<const std::uint8_t> bytes,
+                                  bool succeeded) { log_.fileRead(file, bytes, succeeded); });
   log_.clear();
+  log_.watchScreen(&engine, {header.screen.width, header.screen.height}, header.screen.fullScreen);
   startFrame_ = engine.clock().frame;
   return true;
+}
+
+bool Recorder::snapshot(const Engine& engine, const std::filesystem::path& path,
+                        std::string& error) const {
+  return writer_.snapshot(path, engine.clock().frame - startFrame_, stateHash(engine), error);
 }
 
 void Recorder::afterFrame(const Engine& engine) {
@@ -107,13 +129,18 @@ void Recorder::afterFrame(const Engine& engine) {
 void Recorder::finish(const Engine& engine) {
   if (!writer_.isOpen()) return;
   writer_.end(engine.clock().frame - startFrame_, stateHash(engine));
-  if (engine_) engine_->setInputObserver(nullptr);
-  engine_ = nullptr;
+  detach();
 }
 
 // ---------------------------------------------------------------------------------------------
 
-void Replayer::restore(Engine& engine) const {
+Replayer::~Replayer() {
+  if (!engine_) return;
+  if (FileRequests* files = engine_->service<FileRequests>()) files->setReadObserver(nullptr);
+  if (screenSet_) headlessDisplay().reset();
+}
+
+void Replayer::restore(Engine& engine) {
   const Header& h = recording_.header;
   // The store is the replay's own: only what the recorded run found in its store goes in.
   for (const SettingsStore::Entry& e : h.store) {
@@ -132,6 +159,35 @@ void Replayer::restore(Engine& engine) const {
   clock.frame = static_cast<long>(h.frame);
   clock.physicsSteps = static_cast<long>(h.physicsSteps);
   pinWallClock(host::time::WallTime{h.wallStart});
+  // In a window the window is the screen; without one the game sees the recorded run's.
+  screenSet_ = !engine.window() && h.screen.width > 0 && h.screen.height > 0;
+  if (screenSet_)
+    headlessDisplay().setRecorded(h.screen.width, h.screen.height, h.screen.fullScreen,
+                                  h.screen.desktop, h.screen.modes);
+  engine_ = &engine;
+  if (FileRequests* files = engine.service<FileRequests>())
+    files->setReadObserver([this](std::string_view path, std::span<const std::uint8_t> bytes,
+                                  bool succeeded) { fileRead(path, bytes, succeeded); });
+}
+
+void Replayer::fileRead(std::string_view path, std::span<const std::uint8_t> bytes,
+                        bool succeeded) {
+  const std::vector<FileRead>& recorded = playback_.files();
+  const FileRead read = fileReadOf(path, bytes, succeeded);
+  const std::size_t at = filesSeen_++;
+  if (at < recorded.size() && recorded[at] == read) return;
+  std::string note = "the streaming file \"" + read.path + "\" ";
+  if (at >= recorded.size())
+    note += "was not read by the recorded run in this frame";
+  else if (recorded[at].path != read.path)
+    note += "was read where the recorded run read \"" + recorded[at].path + "\"";
+  else if (recorded[at].succeeded != read.succeeded)
+    note += read.succeeded ? "was read, the recorded run could not read it"
+                           : "cannot be read, the recorded run read it";
+  else
+    note += "is not the one the recorded run read (" + std::to_string(read.size) + " bytes, then " +
+            std::to_string(recorded[at].size) + ")";
+  notes_.push_back(std::move(note));
 }
 
 double Replayer::beginFrame(std::size_t index) const {
@@ -140,8 +196,15 @@ double Replayer::beginFrame(std::size_t index) const {
   return frame.realDelta;
 }
 
-bool Replayer::feed(std::size_t index, Input& input, std::string& error) {
-  return playback_.feed(recording_.events(recording_.frames[index]), input, error);
+bool Replayer::feed(std::size_t index, Engine& engine, std::string& error) {
+  notes_.clear();
+  filesSeen_ = 0;
+  if (!playback_.feed(recording_.events(recording_.frames[index]), engine.input(), error))
+    return false;
+  const std::optional<ScreenChange>& screen = playback_.screen();
+  if (screen && screenSet_ && screen->size.x > 0 && screen->size.y > 0)
+    headlessDisplay().setResolution(screen->size.x, screen->size.y, screen->fullScreen);
+  return true;
 }
 
 std::optional<bool> Replayer::check(std::size_t index, const Engine& engine) const {

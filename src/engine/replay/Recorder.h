@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/replay/InputLog.h"
@@ -38,10 +40,15 @@ class Recorder {
   void afterFrame(const Engine& engine);
   // The end record (the state as it stands) and the file closed.
   void finish(const Engine& engine);
+  // A copy of the recording up to the last frame recorded, ended there with the state as it
+  // stands (Writer::snapshot); the recording goes on.
+  bool snapshot(const Engine& engine, const std::filesystem::path& path, std::string& error) const;
   const std::filesystem::path& path() const { return writer_.path(); }
   bool good() const { return writer_.good(); }
 
  private:
+  void detach();
+
   Engine* engine_ = nullptr;
   Writer writer_;
   InputLog log_;
@@ -51,23 +58,37 @@ class Recorder {
 class Replayer {
  public:
   explicit Replayer(const Recording& recording) : recording_(recording) {}
+  ~Replayer();
+  Replayer(const Replayer&) = delete;
+  Replayer& operator=(const Replayer&) = delete;
 
-  // Before the scene loads: the store's values, the game-wide state, the clock and the wall
-  // clock the header holds.
-  void restore(Engine& engine) const;
+  // Before the scene loads: the store's values, the game-wide state, the clock, the wall clock
+  // and, without a window, the screen the header holds. From then on each file a request reads
+  // is compared with what the recorded run read.
+  void restore(Engine& engine);
   // How many frames it holds.
   std::size_t frames() const { return recording_.frames.size(); }
   // The delta frame `index` (from 0) ran with; pins the wall clock to that frame's.
   double beginFrame(std::size_t index) const;
-  // In that frame's input step: its recorded input. False, and why, on input that is damaged.
-  bool feed(std::size_t index, Input& input, std::string& error);
+  // In that frame's input step: its recorded input, and without a window the screen's size as
+  // the recorded frame saw it. False, and why, on input that is damaged.
+  bool feed(std::size_t index, Engine& engine, std::string& error);
+  // What the last frame found different from the recorded run outside its state (a streaming
+  // file that is not the one read then), one line each; cleared by the next feed.
+  const std::vector<std::string>& notes() const { return notes_; }
   // After it: whether the state agrees with the recorded hash; nullopt when none was recorded.
   std::optional<bool> check(std::size_t index, const Engine& engine) const;
   const Recording& recording() const { return recording_; }
 
  private:
+  void fileRead(std::string_view path, std::span<const std::uint8_t> bytes, bool succeeded);
+
   const Recording& recording_;
   InputPlayback playback_;
+  Engine* engine_ = nullptr;
+  std::size_t filesSeen_ = 0;  // of the frame's recorded reads
+  bool screenSet_ = false;     // the headless display shows the recorded screen
+  std::vector<std::string> notes_;
 };
 
 class LevelRecordings : public Service {

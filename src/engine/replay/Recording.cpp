@@ -1,5 +1,6 @@
 #include "engine/replay/Recording.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -37,6 +38,8 @@ constexpr std::size_t kMaxScript = 16u << 20;
 constexpr std::size_t kMaxStoreKey = 4096;
 constexpr std::uint64_t kMaxStoreEntries = 100000;
 constexpr std::uint64_t kMaxFrameEvents = 1u << 20;
+constexpr std::uint64_t kMaxScreenSide = 1u << 16;
+constexpr std::uint64_t kMaxModes = 1024;
 
 std::optional<std::uint64_t> wholeTicks(double delta) {
   const double ticks = std::round(delta * kTicksPerSecond);
@@ -113,6 +116,18 @@ bool Writer::open(const std::filesystem::path& path, const Header& header, std::
       putU32(out, static_cast<std::uint32_t>(std::get<int>(e.value)));
     }
   }
+  const ScreenState& screen = header.screen;
+  putVarint(out, static_cast<std::uint64_t>(std::max(screen.width, 0)));
+  putVarint(out, static_cast<std::uint64_t>(std::max(screen.height, 0)));
+  putU8(out, screen.fullScreen ? 1 : 0);
+  auto putMode = [&](const host::screen::Resolution& mode) {
+    putVarint(out, static_cast<std::uint64_t>(std::max(mode.width, 0)));
+    putVarint(out, static_cast<std::uint64_t>(std::max(mode.height, 0)));
+    putVarint(out, static_cast<std::uint64_t>(std::max(mode.refreshRate, 0)));
+  };
+  putMode(screen.desktop);
+  putVarint(out, screen.modes.size());
+  for (const host::screen::Resolution& mode : screen.modes) putMode(mode);
   putText(out, header.script);
   putU32(out, crc32(out));
   write(out);
@@ -165,16 +180,40 @@ void Writer::frame(long frame, double realDelta, std::int64_t wall,
   write(record_);
 }
 
+Bytes Writer::endRecord(long frames, std::uint64_t hash) const {
+  Bytes record;
+  putU8(record, kEnd);
+  putVarint(record, static_cast<std::uint64_t>(frames));
+  putU64(record, hash);
+  putU32(record, crc32(record, crc_));
+  return record;
+}
+
 void Writer::end(long frames, std::uint64_t hash) {
   if (!file_) return;
-  record_.clear();
-  putU8(record_, kEnd);
-  putVarint(record_, static_cast<std::uint64_t>(frames));
-  putU64(record_, hash);
-  putU32(record_, crc32(record_, crc_));
-  write(record_);
+  write(endRecord(frames, hash));
   if (std::fclose(file_) != 0) good_ = false;
   file_ = nullptr;
+}
+
+bool Writer::snapshot(const std::filesystem::path& path, long frames, std::uint64_t hash,
+                      std::string& error) const {
+  auto fail = [&](const std::string& why) {
+    error = "cannot copy the recording " + path_.string() + " to " + path.string() + ": " + why;
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return false;
+  };
+  if (!file_ || !good_) return fail("it is not being written");
+  std::error_code ec;
+  std::filesystem::copy_file(path_, path, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) return fail(ec.message());
+  std::FILE* copy = std::fopen(path.c_str(), "ab");
+  if (!copy) return fail(std::strerror(errno));
+  const Bytes record = endRecord(frames, hash);
+  const bool written = std::fwrite(record.data(), 1, record.size(), copy) == record.size();
+  if (std::fclose(copy) != 0 || !written) return fail(std::strerror(errno));
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -234,6 +273,30 @@ std::optional<Recording> Recording::read(const std::filesystem::path& path, std:
     else
       h.store.push_back({std::move(key), static_cast<int>(c.u32())});
   }
+  ScreenState& screen = h.screen;
+  auto side = [&] {
+    const std::uint64_t v = c.varint();
+    return v < kMaxScreenSide ? static_cast<int>(v) : -1;
+  };
+  auto mode = [&] {
+    host::screen::Resolution m;
+    m.width = side();
+    m.height = side();
+    m.refreshRate = side();
+    return m;
+  };
+  screen.width = side();
+  screen.height = side();
+  screen.fullScreen = c.u8() == 1;
+  screen.desktop = mode();
+  const std::uint64_t modes = c.varint();
+  if (c.ok() && modes > kMaxModes)
+    return fail("damaged header (" + std::to_string(modes) + " screen modes)");
+  for (std::uint64_t i = 0; i < modes && c.ok(); ++i) screen.modes.push_back(mode());
+  auto badMode = [](const host::screen::Resolution& m) { return m.width < 0 || m.height < 0 || m.refreshRate < 0; };
+  if (c.ok() && (screen.width < 0 || screen.height < 0 || badMode(screen.desktop) ||
+                 std::any_of(screen.modes.begin(), screen.modes.end(), badMode)))
+    return fail("damaged header (a screen size that is no size)");
   h.script = c.text(kMaxScript);
   const std::size_t headerEnd = c.offset();
   const std::uint32_t headerCrc = c.u32();

@@ -1,6 +1,6 @@
 // A recording of one run: what decides it, so that the same build can run it again. The file
 // is a header (magic, format version, build id, scene, seed, start clock, the game-wide state and
-// the settings store's values, the runner's script text) and one record per frame: the real
+// the settings store's values, the screen, the runner's script text) and one record per frame: the real
 // delta and the wall clock when they changed, the input fed that frame, and every kHashEvery
 // frames a hash of the state with a checksum of the bytes since the last one. An end record
 // carries the frame count and the end state's hash. Records are written and flushed frame by
@@ -21,15 +21,26 @@
 
 #include "engine/replay/Bytes.h"
 #include "engine/store/SettingsStore.h"
+#include "host/Screen.h"
 
 namespace engine::replay {
 
-inline constexpr std::uint16_t kFormatVersion = 1;
+inline constexpr std::uint16_t kFormatVersion = 2;
 // Frames between two state hashes: a divergence is named to within this many frames.
 inline constexpr long kHashEvery = 16;
 
 // The build that made this program: recordings from any other are refused.
 std::string buildId();
+
+// The screen as the game sees it: the size drawn into, full screen or not, and the display's
+// own mode and modes (the settings page lists them).
+struct ScreenState {
+  int width = 0;
+  int height = 0;
+  bool fullScreen = false;
+  host::screen::Resolution desktop;
+  std::vector<host::screen::Resolution> modes;
+};
 
 struct Header {
   std::string build;
@@ -47,6 +58,7 @@ struct Header {
   std::int64_t wallStart = 0;  // s since the epoch, the wall clock before the first frame
   std::string state;           // the game-wide state, as the runner's dump writes it
   std::vector<SettingsStore::Entry> store;
+  ScreenState screen;
   std::string script;  // the runner's input script, for its widget steps; empty: none
 };
 
@@ -90,6 +102,11 @@ class Writer {
              std::uint32_t hash);
   // The end record, then closes the file.
   void end(long frames, std::uint64_t hash);
+  // A copy of the recording so far at `path`, closed with the end record of `frames` and
+  // `hash` as if the run had ended after the last frame written; this one goes on. False, and
+  // why, when the copy cannot be made.
+  bool snapshot(const std::filesystem::path& path, long frames, std::uint64_t hash,
+                std::string& error) const;
   // False once a write failed.
   bool good() const { return good_; }
   const std::filesystem::path& path() const { return path_; }
@@ -98,6 +115,7 @@ class Writer {
 
  private:
   void write(std::span<const std::uint8_t> bytes);
+  Bytes endRecord(long frames, std::uint64_t hash) const;
 
   std::FILE* file_ = nullptr;
   std::filesystem::path path_;

@@ -100,15 +100,26 @@ std::uint64_t stateHash(const Engine& engine) {
     else
       h.plain(std::get<int>(value));
   });
+  // Objects add up in any order: which table slot an object has depends on what the process
+  // made and removed before (a level reached from the menu reuses the menu's slots), not on the
+  // run. Trees kept across scene loads are left out: a run that starts at a level makes them
+  // anew from the level's own copy, where the recorded run brought them from the scene before.
   const ObjectTable& objects = engine.objects();
+  std::uint64_t sum = 0;
   for (std::uint32_t i = 0; i < objects.slotCount(); ++i) {
     const ObjectData& data = objects.slot(i);
     if (!data.alive || data.realm != Realm::Scene) continue;
-    h.text(data.name);
-    h.plain(data.activeSelf);
+    std::uint32_t root = i;
+    while (objects.slot(root).parent != kNoSlot) root = objects.slot(root).parent;
+    if (objects.slot(root).keepAcrossLoads) continue;
+    Hasher one;
+    one.text(data.name);
+    one.plain(data.activeSelf);
     const glm::vec3 p = objects.worldPosition(i);
-    h.bytes(&p, sizeof p);
+    one.bytes(&p, sizeof p);
+    sum += one.value();
   }
+  h.plain(sum);
   h.plain(engine.clock().gameTime);
   return h.value();
 }

@@ -71,8 +71,10 @@ void FileRequests::afterInput() {
   for (Pending& p : due_) {
     const std::shared_ptr<FileRequest> request = p.request.lock();
     if (!request) continue;
-    if (streaming::readInside(folder_, generatedFolder_, request->path(), files::kStreaming, bytes,
-                              error))
+    const bool read = streaming::readInside(folder_, generatedFolder_, request->path(),
+                                            files::kStreaming, bytes, error);
+    if (observer_) observer_(request->path(), bytes, read);
+    if (read)
       FileRequestAccess::complete(*request, std::move(bytes));
     else
       failRequest(*request, error);

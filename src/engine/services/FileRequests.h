@@ -7,8 +7,11 @@
 // looked for in the generated folder's streaming/, where the build writes what it makes.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +33,12 @@ class FileRequests : public Service {
 
   void afterInput() override;
 
+  // Sees each request's outcome as it completes, in order (a recording keeps them); a request
+  // nobody holds any more is dropped unread and unseen. Empty: nobody.
+  using ReadObserver = std::function<void(std::string_view path,
+                                          std::span<const std::uint8_t> bytes, bool succeeded)>;
+  void setReadObserver(ReadObserver observer) { observer_ = std::move(observer); }
+
  private:
   struct Pending {
     std::weak_ptr<host::files::FileRequest> request;  // nobody holding it: dropped unread
@@ -40,6 +49,7 @@ class FileRequests : public Service {
   std::filesystem::path generatedFolder_;  // searched for what folder_ lacks
   std::vector<Pending> pending_;
   std::vector<Pending> due_;  // reused each frame
+  ReadObserver observer_;
 };
 
 }  // namespace engine
