@@ -99,6 +99,8 @@ class SimRunner {
   // After a successful start().
   engine::Engine& engine() { return *engine_; }
   const InputScript& script() const { return script_; }
+  // The desktop game's recordings of its levels; nullptr when it keeps none.
+  engine::replay::LevelRecordings* levelRecordings() { return levels_; }
 
  private:
   int cannotWrite(const std::filesystem::path& path, const char* what);

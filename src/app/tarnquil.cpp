@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -26,6 +27,7 @@
 #include "engine/render/GlRenderer.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Window.h"
+#include "engine/replay/Recorder.h"
 #include "engine/replay/Recording.h"
 #include "host/Log.h"
 
@@ -34,17 +36,24 @@
 #include "app/RunLimits.h"
 #include "app/SimRunner.h"
 #include "app/Unplug.h"
+#include "app/WatchInGame.h"
 
 namespace {
 
 using Clock = engine::PaceClock;
 
-engine::WindowOptions windowOptions(const app::GameOptions& options) {
+engine::WindowOptions windowOptions(const app::GameOptions& options,
+                                    const engine::replay::Recording* recording) {
   engine::WindowOptions window;
   window.title = "Tarnquil";
+  // A recording is watched on the screen it was played on, unless a size is asked for.
+  const engine::replay::ScreenState* recorded = recording ? &recording->header.screen : nullptr;
   if (options.windowed) {
     window.width = options.windowed->width;
     window.height = options.windowed->height;
+  } else if (recorded && !recorded->fullScreen && recorded->width > 0 && recorded->height > 0) {
+    window.width = recorded->width;
+    window.height = recorded->height;
   } else {
     SDL_DisplayMode desktop{};
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
@@ -58,11 +67,18 @@ engine::WindowOptions windowOptions(const app::GameOptions& options) {
 
 // The game's own loop: each frame's real delta is the wall time since the last, the window's
 // events are the input step's devices.
-int playLive(app::SimRunner& runner, engine::Window& window, const app::GameOptions& options) {
+int playLive(app::SimRunner& runner, engine::Window& window, const engine::GlRenderer& renderer,
+             const app::GameOptions& options) {
   engine::Engine& engine = runner.engine();
   engine::SdlGamepad gamepad;
   bool quit = false;
+  bool watched = false;  // the last frame's end showed the recording
   engine.setInputFeeder([&](long) {
+    // What was pressed when the watching began was let go in the watcher's window.
+    if (std::exchange(watched, false)) {
+      engine.input().releaseAll(engine::InputSource::Device);
+      engine.input().releaseAll(engine::InputSource::Gamepad);
+    }
     SDL_Event event;
     const glm::ivec2 size = window.drawableSize();
     while (SDL_PollEvent(&event)) {
@@ -92,6 +108,24 @@ int playLive(app::SimRunner& runner, engine::Window& window, const app::GameOpti
     const bool over = limits.afterFrame(std::chrono::duration<double>(now - started).count());
     if (engine.quitRequested()) break;  // host::application::quit()
     ending = over;
+    if (engine.takeWatchReplayRequest()) {
+      if (engine::replay::LevelRecordings* levels = runner.levelRecordings()) {
+        // The window keeps answering while the frames are held; its input is the watcher's.
+        app::watchLevelRecording(
+            engine, *levels, options, renderer.quality() == engine::GlRenderer::Quality::High,
+            [&] {
+              SDL_Event event;
+              while (SDL_PollEvent(&event)) {
+                if (event.type == SDL_QUIT) quit = true;
+                window.handleEvent(event);
+              }
+            });
+        watched = true;
+        // The held time is no part of the run: the next frame's delta starts now.
+        last = due = Clock::now();
+        continue;
+      }
+    }
     due = engine::nextFrameDue(due, Clock::now(), window.targetFrameRate());
     std::this_thread::sleep_until(due);
   }
@@ -156,7 +190,7 @@ int play(const app::GameOptions& options) {
     return app::kExitFailed;
   }
   std::string error;
-  std::unique_ptr<engine::Window> window = engine::Window::open(windowOptions(options), error);
+  std::unique_ptr<engine::Window> window = engine::Window::open(windowOptions(options, recording ? &*recording : nullptr), error);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);  // the window holds its own reference
   if (!window) {
     std::cerr << "tarnquil: " << error << '\n';
@@ -178,7 +212,7 @@ int play(const app::GameOptions& options) {
   if (recording)
     return app::watchRecording(runner, *recording, options.replay, *window, renderer, options,
                                std::cout, std::cerr);
-  return playLive(runner, *window, options);
+  return playLive(runner, *window, renderer, options);
 }
 
 int run(const std::vector<std::string>& args) {

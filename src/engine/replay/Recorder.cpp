@@ -265,6 +265,14 @@ void LevelRecordings::afterFrame() {
 
 void LevelRecordings::finish() { recorder_.finish(engine_); }
 
+bool LevelRecordings::snapshot(const std::filesystem::path& path, std::string& error) const {
+  if (!recorder_.recording()) {
+    error = "no level is being recorded";
+    return false;
+  }
+  return recorder_.snapshot(engine_, path, error);
+}
+
 void LevelRecordings::prune() {
   std::vector<std::filesystem::path> files;
   std::error_code ec;

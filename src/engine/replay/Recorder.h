@@ -104,6 +104,9 @@ class LevelRecordings : public Service {
   void afterFrame();
   // Ends the recording of the level that runs (the program is closing).
   void finish();
+  // A copy of the level's recording so far, ended at the last frame (Recorder::snapshot).
+  // False, and why, when no level is being recorded or the copy cannot be made.
+  bool snapshot(const std::filesystem::path& path, std::string& error) const;
   const std::filesystem::path& folder() const { return folder_; }
 
  private:

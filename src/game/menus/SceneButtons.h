@@ -1,5 +1,5 @@
-// What the buttons of a screen other than the settings menu call (the death screen's "try again"
-// and "leave"): load a scene, quit. The settings menu has the same handlers, but a menu brings
+// What the buttons of a screen other than the settings menu call (the death screen's "try again",
+// "leave" and "watch replay"): load a scene, quit, watch the level's recording. The settings menu has the same handlers, but a menu brings
 // its stored settings back and writes them every frame, which a death screen must not do.
 #pragma once
 
@@ -18,6 +18,8 @@ class SceneButtons : public host::Component {
   // Loads that scene, replacing the current one.
   void loadscene(std::string scene);
   void Quit();
+  // Shows the run so far again, at its game-time pace; the game goes on here afterwards.
+  void WatchReplay();
 };
 
 void registerSceneButtons(host::Registry& registry);
