@@ -67,8 +67,8 @@ void watchLevelRecording(engine::Engine& engine, engine::replay::LevelRecordings
   pid_t pid = 0;
   const int spawned = ::posix_spawn(&pid, name.c_str(), nullptr, nullptr, argv.data(), environ);
   if (spawned != 0) {
-    host::log::warning("replays: cannot watch: " + name + " does not start: " +
-                       std::strerror(spawned));
+    host::log::warning("replays: cannot watch: " + name +
+                       " does not start: " + std::strerror(spawned));
     std::filesystem::remove(copy, ec);
     return;
   }

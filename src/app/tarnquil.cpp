@@ -111,15 +111,14 @@ int playLive(app::SimRunner& runner, engine::Window& window, const engine::GlRen
     if (engine.takeWatchReplayRequest()) {
       if (engine::replay::LevelRecordings* levels = runner.levelRecordings()) {
         // The window keeps answering while the frames are held; its input is the watcher's.
-        app::watchLevelRecording(
-            engine, *levels, options, renderer.quality() == engine::GlRenderer::Quality::High,
-            [&] {
-              SDL_Event event;
-              while (SDL_PollEvent(&event)) {
-                if (event.type == SDL_QUIT) quit = true;
-                window.handleEvent(event);
-              }
-            });
+        app::watchLevelRecording(engine, *levels, options,
+                                 renderer.quality() == engine::GlRenderer::Quality::High, [&] {
+                                   SDL_Event event;
+                                   while (SDL_PollEvent(&event)) {
+                                     if (event.type == SDL_QUIT) quit = true;
+                                     window.handleEvent(event);
+                                   }
+                                 });
         watched = true;
         // The held time is no part of the run: the next frame's delta starts now.
         last = due = Clock::now();
@@ -190,7 +189,8 @@ int play(const app::GameOptions& options) {
     return app::kExitFailed;
   }
   std::string error;
-  std::unique_ptr<engine::Window> window = engine::Window::open(windowOptions(options, recording ? &*recording : nullptr), error);
+  std::unique_ptr<engine::Window> window =
+      engine::Window::open(windowOptions(options, recording ? &*recording : nullptr), error);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);  // the window holds its own reference
   if (!window) {
     std::cerr << "tarnquil: " << error << '\n';

@@ -1,6 +1,6 @@
 // The application as a whole: which build this is, what kind of run it is, where its streaming
-// files live, leaving the game for a web page, watching the level's recording, and quitting. (The target frame rate is in
-// host/Screen.h.)
+// files live, leaving the game for a web page, watching the level's recording, and quitting. (The
+// target frame rate is in host/Screen.h.)
 #pragma once
 
 #include <string>

@@ -1,8 +1,8 @@
 // A fight played in the game's own window with real X events, on a display of the test's own:
 // pick up the rifle on its stand, walk aside out of the stand's way, hold fire until the enemy
-// falls, then walk into a block of enemy bullets and die. On the death screen WATCH REPLAY shows the run again in a
-// window of its own, paced by its game time, and the game goes on. The level's recording then
-// replays headless to the same end state, with the kill and the death in it.
+// falls, then walk into a block of enemy bullets and die. On the death screen WATCH REPLAY shows
+// the run again in a window of its own, paced by its game time, and the game goes on. The level's
+// recording then replays headless to the same end state, with the kill and the death in it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,8 +31,8 @@ double numberAfter(const std::string& text, const std::string& before) {
 TEST(WatchReplayWindow, AFightIsRecordedWatchedAtItsGameTimeAndReplaysToItsEnd) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (scripts/test provides one)";
   const apptest::Scratch scratch;
-  const fs::path assets =
-      apptest::assetsWithScene(scratch, fs::path(TARNQUIL_FIXTURES) / "app" / "fight" / "fight.json");
+  const fs::path assets = apptest::assetsWithScene(
+      scratch, fs::path(TARNQUIL_FIXTURES) / "app" / "fight" / "fight.json");
   const std::string watch = std::to_string(kWatchX) + " " + std::to_string(kWatchY);
   const std::string script = R"(
     "$0" --assets "$1" --scene fight --windowed )" +

@@ -1,7 +1,7 @@
 // host::application's facts about the run, read from the running engine's options, and its quit
-// and watch flags, which the programs' loops read after each frame. It lives with the engine core rather
-// than in platform/ because it needs the engine; opening an address is platform/WebAddress and
-// the frame rate belongs to the display.
+// and watch flags, which the programs' loops read after each frame. It lives with the engine core
+// rather than in platform/ because it needs the engine; opening an address is platform/WebAddress
+// and the frame rate belongs to the display.
 #include "host/Application.h"
 
 #include "engine/core/Engine.h"

@@ -164,8 +164,7 @@ void InputLog::inputFed() {
 }
 
 FileRead fileReadOf(std::string_view path, std::span<const std::uint8_t> bytes, bool succeeded) {
-  return {std::string(path), succeeded, succeeded ? bytes.size() : 0,
-          succeeded ? crc32(bytes) : 0};
+  return {std::string(path), succeeded, succeeded ? bytes.size() : 0, succeeded ? crc32(bytes) : 0};
 }
 
 void InputLog::fileRead(std::string_view path, std::span<const std::uint8_t> bytes,
@@ -309,8 +308,7 @@ bool InputPlayback::feed(std::span<const std::uint8_t> events, Input& input, std
         const std::uint64_t width = c.varint();
         const std::uint64_t height = c.varint();
         const std::uint8_t full = c.u8();
-        if (!(ok = c.ok() && width < kMaxScreenSide && height < kMaxScreenSide && full <= 1))
-          break;
+        if (!(ok = c.ok() && width < kMaxScreenSide && height < kMaxScreenSide && full <= 1)) break;
         screen_ = ScreenChange{{static_cast<int>(width), static_cast<int>(height)}, full == 1};
         break;
       }

@@ -293,7 +293,9 @@ std::optional<Recording> Recording::read(const std::filesystem::path& path, std:
   if (c.ok() && modes > kMaxModes)
     return fail("damaged header (" + std::to_string(modes) + " screen modes)");
   for (std::uint64_t i = 0; i < modes && c.ok(); ++i) screen.modes.push_back(mode());
-  auto badMode = [](const host::screen::Resolution& m) { return m.width < 0 || m.height < 0 || m.refreshRate < 0; };
+  auto badMode = [](const host::screen::Resolution& m) {
+    return m.width < 0 || m.height < 0 || m.refreshRate < 0;
+  };
   if (c.ok() && (screen.width < 0 || screen.height < 0 || badMode(screen.desktop) ||
                  std::any_of(screen.modes.begin(), screen.modes.end(), badMode)))
     return fail("damaged header (a screen size that is no size)");

@@ -1,7 +1,7 @@
 // A recording of one run: what decides it, so that the same build can run it again. The file
 // is a header (magic, format version, build id, scene, seed, start clock, the game-wide state and
-// the settings store's values, the screen, the runner's script text) and one record per frame: the real
-// delta and the wall clock when they changed, the input fed that frame, and every kHashEvery
+// the settings store's values, the screen, the runner's script text) and one record per frame: the
+// real delta and the wall clock when they changed, the input fed that frame, and every kHashEvery
 // frames a hash of the state with a checksum of the bytes since the last one. An end record
 // carries the frame count and the end state's hash. Records are written and flushed frame by
 // frame, so a run that stops half-way leaves every whole frame it ran.

@@ -1,6 +1,7 @@
 // What the buttons of a screen other than the settings menu call (the death screen's "try again",
-// "leave" and "watch replay"): load a scene, quit, watch the level's recording. The settings menu has the same handlers, but a menu brings
-// its stored settings back and writes them every frame, which a death screen must not do.
+// "leave" and "watch replay"): load a scene, quit, watch the level's recording. The settings menu
+// has the same handlers, but a menu brings its stored settings back and writes them every frame,
+// which a death screen must not do.
 #pragma once
 
 #include <string>
