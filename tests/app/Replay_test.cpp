@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/Input.h"
+#include "engine/render/Display.h"
+#include "engine/replay/InputLog.h"
 #include "engine/replay/Recording.h"
 #include "engine/store/SettingsStore.h"
 
@@ -238,6 +241,86 @@ TEST(Replay, WatchingLeavesTheStoreFileByteForByte) {
   const Outcome again = replay(file);
   EXPECT_EQ(again.status, 0) << again.out << again.err;
   EXPECT_EQ(fileBytes(store), before);
+}
+
+// What a run read from the streaming folder goes into its recording: a replay that reads other
+// bytes says which file, in which frame.
+TEST(Replay, AStreamingFileThatChangedIsNamed) {
+  const Scratch scratch;
+  const auto assets = scratch / "assets";
+  std::filesystem::create_directories(assets / "scenes");
+  std::filesystem::create_directories(assets / "streaming");
+  std::filesystem::create_directory_symlink(
+      std::filesystem::path(TARNQUIL_SOURCE_ASSETS) / "templates", assets / "templates");
+  std::filesystem::create_symlink(
+      std::filesystem::path(TARNQUIL_SOURCE_ASSETS) / "scenes" / "skins.json",
+      assets / "scenes" / "skins.json");
+  const auto preview = assets / "streaming" / "gunskin1.png";
+  std::filesystem::copy_file(
+      std::filesystem::path(TARNQUIL_GENERATED_ASSETS) / "streaming" / "gunskin1.png", preview);
+  const auto file = record(scratch, "skins", 2, 60, "[]", {"--assets", assets.string()});
+  const Outcome same = replay(file, {"--assets", assets.string()});
+  EXPECT_EQ(same.status, 0) << same.out << same.err;
+  EXPECT_EQ(same.err.find("streaming file"), std::string::npos) << same.err;
+
+  writeBytes(preview, {1, 2, 3});
+  const Outcome changed = replay(file, {"--assets", assets.string()});
+  const std::string note = "of the recording: the streaming file \"" + preview.string() +
+                           "\" is not the one the recorded run read (3 bytes, then ";
+  EXPECT_NE(changed.err.find(note), std::string::npos) << changed.err;
+  EXPECT_NE(changed.err.find("tarnquil-sim: frame "), std::string::npos) << changed.err;
+}
+
+// A change of screen mode goes into the recording with the frame that saw it, and a replay
+// without a window is shown the recorded run's screen, modes included.
+TEST(Replay, TheScreenModeAndItsChangesAreRecorded) {
+  const Scratch scratch;
+  engine::headlessDisplay().reset();
+  const std::string script =
+      R"([{ "frame": 20, "call": { "object": "Menu", "component": "Ui", "method": "SetResolution",
+            "args": [0] } }])";
+  const auto file = record(scratch, "0", 3, 60, script);
+  std::string error;
+  const std::optional<Recording> rec = Recording::read(file, error);
+  ASSERT_TRUE(rec) << error;
+  const engine::replay::ScreenState& screen = rec->header.screen;
+  EXPECT_EQ(screen.width, 1280);
+  EXPECT_EQ(screen.height, 720);
+  EXPECT_EQ(screen.desktop, engine::HeadlessDisplay::kDesktop);
+  EXPECT_EQ(screen.modes, engine::headlessDisplay().modes());
+  // The mode the call chose, in the frame that made it (the runner's calls come with its input).
+  engine::replay::InputPlayback playback;
+  engine::Input input;
+  std::vector<std::pair<std::size_t, engine::replay::ScreenChange>> changes;
+  for (std::size_t i = 0; i < rec->frames.size(); ++i) {
+    ASSERT_TRUE(playback.feed(rec->events(rec->frames[i]), input, error)) << error;
+    if (playback.screen()) changes.emplace_back(i + 1, *playback.screen());
+  }
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].first, 20u);
+  EXPECT_EQ(changes[0].second.size, glm::ivec2(800, 600));
+
+  // Replayed from another screen, it is shown the recorded one and agrees to its end.
+  engine::headlessDisplay().setResolution(1600, 900, true);
+  const Outcome again = replay(file);
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
+
+  // A run on a display of other modes lists those on its settings page when replayed.
+  const auto other = scratch / "other-display.tqreplay";
+  rewrite(file, other, [](Header& header, std::vector<Bytes>&) {
+    header.screen.modes = {{1024, 768, 75}, {2560, 1440, 144}};
+    header.screen.desktop = {2560, 1440, 144};
+  });
+  const auto dump = scratch / "other.json";
+  const Outcome listed = replay(other, {"--dump", dump.string()});
+  ASSERT_TRUE(std::filesystem::exists(dump)) << listed.out << listed.err;
+  // The game lists the window's own size among them too.
+  const nlohmann::json dropdown = apptest::object(apptest::readJson(dump), "ResolutionDropdown");
+  nlohmann::json options;
+  for (const nlohmann::json& c : dropdown.at("components"))
+    if (c.at("type") == "Dropdown") options = c.at("options");
+  EXPECT_EQ(options, nlohmann::json::array({"1024 × 768", "1280 × 720", "2560 × 1440"})) << options;
+  engine::headlessDisplay().reset();
 }
 
 }  // namespace
