@@ -41,6 +41,7 @@
 #include "game/state/GameState.h"
 #include "game/world/Arena.h"
 #include "game/world/ArenaGoal.h"
+#include "game/world/MatchEnd.h"
 #include "game/world/Buy.h"
 #include "game/world/ChangeSprite.h"
 #include "game/world/CreateEffect.h"
@@ -97,6 +98,7 @@ void registerGame(host::Registry& registry) {
   registerEndObject(registry);
   registerArena(registry);
   registerArenaGoal(registry);
+  registerMatchEnd(registry);
   registerGetKills(registry);
   registerItem(registry);
   registerDestroywith(registry);

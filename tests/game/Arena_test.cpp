@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/player/Player.h"
+#include "game/world/MatchEnd.h"
 #include "host/Scene.h"
 #include "host/Time.h"
 
@@ -128,6 +129,44 @@ TEST_F(ArenaTest, ABarrierGoesOnTheFrameItsCountIsReached) {
   Player::KillCount = 10;
   frame();
   EXPECT_FALSE(host::scene::find("LaterBarrier"));
+}
+
+// A won match puts up the banner for its real seconds, slow time or not; R there asks for the
+// replay and takes the banner down. Before any win, R asks for nothing.
+TEST_F(ArenaTest, AWonMatchOffersItsReplayForAFewRealSeconds) {
+  begin();
+  const host::Object banner = host::scene::find("MatchEndBanner");
+  auto shown = [&] { return banner.component<host::Canvas>().enabled(); };
+  auto pressR = [](engine::Input& input) {
+    input.keyDown(host::Key::R, engine::InputSource::Script);
+  };
+  auto releaseR = [](engine::Input& input) {
+    input.keyUp(host::Key::R, engine::InputSource::Script);
+  };
+  frame();
+  EXPECT_FALSE(shown());
+  frame(pressR);
+  frame(releaseR);
+  EXPECT_FALSE(engine().watchReplayRequested());
+
+  host::time::setTimeScale(0.1f);
+  Player::KillCount = 15;
+  const double won = untilGoalMoves(1.1);
+  ASSERT_GT(won, 0.0);
+  frame();
+  EXPECT_TRUE(shown());
+  while (host::time::realTime() < won + 1.9) frame();
+  EXPECT_TRUE(shown());
+  while (host::time::realTime() < won + 2.1) frame();
+  EXPECT_FALSE(shown()) << "2 real seconds, whatever the time scale";
+
+  Player::KillCount = 65;
+  ASSERT_GT(untilGoalMoves(1.1), 0.0);
+  frame();
+  ASSERT_TRUE(shown());
+  frame(pressR);
+  EXPECT_TRUE(engine().watchReplayRequested());
+  EXPECT_FALSE(shown());
 }
 
 }  // namespace
