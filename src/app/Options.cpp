@@ -9,6 +9,10 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/json/JsonDocument.h"
 
+#ifndef TARNQUIL_BUILD_ID
+#define TARNQUIL_BUILD_ID "unknown"
+#endif
+
 namespace app {
 
 namespace {
@@ -149,6 +153,9 @@ bool readShared(ArgReader& reader, const std::string& name, Options& options) {
   } else if (name == "--help") {
     reader.flag();
     options.help = true;
+  } else if (name == "--version") {
+    reader.flag();
+    options.version = true;
   } else {
     return false;
   }
@@ -165,7 +172,7 @@ SimOptions parseSimOptions(std::span<const std::string> args) {
   while (reader.next()) {
     const std::string& name = reader.name();
     if (decided.empty() && name != "--assets" && name != "--dump" && name != "--trace" &&
-        name != "--help" && name != "--replay")
+        name != "--help" && name != "--version" && name != "--replay")
       decided = name;
     if (readShared(reader, name, options)) {
       continue;
@@ -202,7 +209,8 @@ SimOptions parseSimOptions(std::span<const std::string> args) {
       throw OptionError(decided + " cannot go with --replay: the recording decides it");
     return options;
   }
-  if (options.scene.empty() && !options.help) throw OptionError("--scene NAME is required");
+  if (options.scene.empty() && !options.help && !options.version)
+    throw OptionError("--scene NAME is required");
   return options;
 }
 
@@ -273,6 +281,7 @@ Runs a scene headless with a fixed step and a fixed seed, and writes what happen
                        --assets, --dump and --trace go with it) and say whether it reached the
                        recorded end state
   --help               this text
+  --version            the version and build, on one line
 Exit status: 0 after the frames; 1 when an output file cannot be written; 2 on a bad option,
 scene or input script, with a one-line reason on stderr. With --replay: 0 when the run reached
 the recorded end state (or, for a recording cut short, agreed up to where it ends), 1 when it
@@ -297,10 +306,15 @@ std::string gameUsage() {
                    its game time, on a store of its own; Escape leaves, space pauses, the right
                    arrow steps one frame; the program quits at its end
   --help           this text
+  --version        the version and build, on one line
 Exit status: 0 when the window is closed; 1 without a display or when the window or a file
 cannot be made; 2 on a bad option or scene, or a bad or foreign recording, with a one-line
 reason on stderr.
 )";
+}
+
+std::string versionLine(const std::string& program) {
+  return program + " " TARNQUIL_VERSION " (build " TARNQUIL_BUILD_ID ")";
 }
 
 }  // namespace app

@@ -47,6 +47,7 @@ struct SimOptions {
   // A recording to run again; its header gives the scene, seed, store and flags.
   std::filesystem::path replay;
   bool help = false;
+  bool version = false;
 };
 
 struct GameOptions {
@@ -78,15 +79,20 @@ struct GameOptions {
   // A recording to watch; its header gives the scene, seed and flags.
   std::filesystem::path replay;
   bool help = false;
+  bool version = false;
 };
 
 // The arguments after the program's name. Throw OptionError on anything they cannot use; with
-// --help the rest of the line is still checked, so a typo is never hidden behind it.
+// --help or --version the rest of the line is still checked, so a typo is never hidden behind it.
 SimOptions parseSimOptions(std::span<const std::string> args);
 GameOptions parseGameOptions(std::span<const std::string> args);
 
 // The --help texts.
 std::string simUsage();
 std::string gameUsage();
+
+// The --version line: "PROGRAM VERSION (build COMMIT)", the commit being the source's at
+// configure time (the one a recording names).
+std::string versionLine(const std::string& program);
 
 }  // namespace app

@@ -350,6 +350,10 @@ int simMain(std::span<const std::string> args, std::ostream& out, std::ostream& 
     out << simUsage();
     return kExitOk;
   }
+  if (options.version) {
+    out << versionLine("tarnquil-sim") << '\n';
+    return kExitOk;
+  }
   // Automation never starts a browser: a scripted press of a "visit our site" button is
   // checked and logged, and nothing is opened.
   engine::setUrlOpener("");

@@ -227,6 +227,10 @@ int run(const std::vector<std::string>& args) {
     std::cout << app::gameUsage();
     return app::kExitOk;
   }
+  if (options.version) {
+    std::cout << app::versionLine("tarnquil") << '\n';
+    return app::kExitOk;
+  }
   try {
     return play(options);
   } catch (const std::exception& e) {

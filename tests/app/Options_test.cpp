@@ -81,6 +81,22 @@ TEST(Options, SimDefaultsAndHelpWithoutAScene) {
       1.0 / 3.0);
 }
 
+// --version needs nothing else, like --help, but the rest of the line is still checked.
+TEST(Options, VersionOnBothPrograms) {
+  const std::vector<std::string> alone{"--version"};
+  EXPECT_TRUE(app::parseSimOptions(alone).version);
+  EXPECT_TRUE(app::parseGameOptions(alone).version);
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--version=1"}, {"--version", "--colour"}}) {
+    SCOPED_TRACE(bad[0]);
+    EXPECT_THROW(app::parseSimOptions(bad), app::OptionError);
+    EXPECT_THROW(app::parseGameOptions(bad), app::OptionError);
+  }
+  EXPECT_TRUE(app::versionLine("tarnquil").starts_with("tarnquil " TARNQUIL_VERSION " (build "));
+  EXPECT_NE(app::simUsage().find("--version"), std::string::npos);
+  EXPECT_NE(app::gameUsage().find("--version"), std::string::npos);
+}
+
 TEST(Options, GameOptions) {
   const app::GameOptions defaults = app::parseGameOptions({});
   EXPECT_EQ(defaults.scene, "splash");

@@ -205,6 +205,9 @@ std::vector<ExpectedSound> expectedSounds() {
   return sounds;
 }
 
+// The sizes a desktop icon theme asks for.
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+
 std::set<std::string> expectedFiles() {
   std::set<std::string> names;
   for (const ExpectedPicture& p : kPictures)
@@ -218,6 +221,7 @@ std::set<std::string> expectedFiles() {
     names.insert(std::string("characters/") + rig + ".controller.json");
   }
   names.insert("models/rifle.glb");
+  for (int size : kIconSizes) names.insert("icons/tarnquil-" + std::to_string(size) + ".png");
   return names;
 }
 
@@ -360,6 +364,28 @@ TEST_F(GeneratedContent, PicturesDecodeAtTheirSizesWithTheirEdgesAsMeant) {
       EXPECT_LE(lineDifference(image, columns, n - 1, 0), 1.5 * beside + 0.5)
           << (columns ? "left and right edges" : "top and bottom edges") << " do not meet";
     }
+  }
+}
+
+// The desktop's icons: square at each size, a rounded square (clear corners) drawn in its middle.
+TEST_F(GeneratedContent, IconsAreRoundedSquaresAtTheThemesSizes) {
+  for (int size : kIconSizes) {
+    SCOPED_TRACE(size);
+    engine::Image image;
+    std::string error;
+    ASSERT_TRUE(
+        engine::decodeImage(file("icons/tarnquil-" + std::to_string(size) + ".png"), image, error))
+        << error;
+    ASSERT_EQ(image.width, size);
+    ASSERT_EQ(image.height, size);
+    const auto alpha = [&](int x, int y) {
+      return image.rgba[4 * std::size_t(y * image.width + x) + 3];
+    };
+    const int last = size - 1, middle = size / 2;
+    // Clear but for the rounding's soft edge, which reaches the corner pixel at 16 px.
+    for (const auto& [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}})
+      EXPECT_LT(alpha(x, y), 16) << x << "," << y;
+    EXPECT_EQ(alpha(middle, 0) + alpha(0, middle) + alpha(middle, middle), 3 * 255);
   }
 }
 

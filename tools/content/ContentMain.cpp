@@ -83,6 +83,10 @@ std::vector<Product> products() {
   addPicture(list, "logo", logoPicture);
   addPicture(list, "chant-1", chantFirstPicture);
   addPicture(list, "chant-2", chantSecondPicture);
+  // Not the game's: the install puts these in the desktop's icon theme (cmake/Install.cmake).
+  for (int size : kIconSizes)
+    list.push_back({"icons/tarnquil-" + std::to_string(size) + ".png",
+                    [size] { return iconPicture(size).png(); }});
   for (int frame = 0; frame < kRippleFrames; ++frame)
     list.push_back({"pictures/ripple-" + std::to_string(frame) + ".png",
                     [frame] { return ripplePicture(frame).png(); }});

@@ -109,6 +109,38 @@ Canvas logoPicture() {
   return canvas;
 }
 
+// The desktop's icon: the logo shrunk to what still reads at 16 px, its first letter before the
+// low sun on the night-red sky, on a rounded square. Drawn at each size rather than scaled, so the
+// small ones stay sharp; the stroke keeps at least a pixel and a half.
+Canvas iconPicture(int size) {
+  const double s = size;
+  Canvas canvas(size, size, {0, 0, 0});
+  canvas.shade([&](double, double y) {
+    return lerp({0.40, 0.07, 0.08}, {0.05, 0.02, 0.05}, y / s);
+  });
+  // Outside the rounded square is clear: its coverage is a white box's on a clear canvas.
+  Canvas shape(size, size, {1, 1, 1, 0});
+  shape.roundedBox(0, 0, s, s, s * 0.18, {1, 1, 1});
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) canvas.at(x, y).a = shape.at(x, y).a;
+  const Colour sun{0.95, 0.45, 0.12};
+  canvas.disc({s / 2, s * 0.62}, s * 0.30, {sun.r, sun.g, sun.b, 0.35}, s * 0.08);
+  canvas.disc({s / 2, s * 0.62}, s * 0.22, sun, std::max(1.0, s * 0.02));
+  const double letter = s * 0.56, width = std::max(1.5, s * 0.11);
+  const Point origin{(s - letter) / 2, s * 0.2};
+  const Letter t = word().front();
+  auto drawLetter = [&](Point at, double lineWidth, const Colour& colour) {
+    for (const Stroke& stroke : t.strokes) {
+      std::vector<Point> points;
+      for (const Point& p : stroke) points.push_back({at.x + p.x * letter, at.y + p.y * letter});
+      canvas.stroke(points, false, lineWidth, colour);
+    }
+  };
+  drawLetter({origin.x + s * 0.02, origin.y + s * 0.025}, width * 1.3, {0, 0, 0, 0.6});
+  drawLetter(origin, width, {0.97, 0.94, 0.86});
+  return canvas;
+}
+
 Canvas chantFirstPicture() { return chantPicture(0); }
 
 Canvas ripplePicture(int frame) {

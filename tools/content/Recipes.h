@@ -66,6 +66,9 @@ Canvas logoPicture();
 Canvas chantFirstPicture();
 Canvas chantSecondPicture();
 Samples chant();
+// The desktop's icon, `size` pixels square (kIconSizes: the sizes a desktop theme asks for).
+Canvas iconPicture(int size);
+inline constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
 // The splash's flipbook: a drop's rings spreading over a dark pool, four frames that loop
 // (frame 0 to 3).
 Canvas ripplePicture(int frame);
