@@ -4,6 +4,8 @@
 
 namespace engine {
 
+static_assert(static_cast<int>(host::log::Level::Error) == 2, "counts_ holds one count per level");
+
 Log& Log::instance() {
   static Log log;
   return log;
@@ -24,6 +26,7 @@ const char* Log::levelName(host::log::Level level) {
 }
 
 void Log::write(host::log::Level level, std::string_view message) {
+  counts_[index(level)] += 1;
   try {
     if (lines_.size() >= kLineLimit) lines_.pop_front();
     lines_.push_back({level, std::string(message)});
