@@ -167,6 +167,15 @@ struct NavigationWorld::Impl {
     dtPolyRef ref = 0;
     glm::vec3 onMesh{0.0f};
   } lastSearch;
+  // The same for the last test of a point against an agent's last polygon: the agents chasing
+  // one target mostly found its last point in the same polygon.
+  struct LastInside {
+    bool valid = false;
+    dtPolyRef ref = 0;
+    glm::vec3 point{0.0f};
+    bool inside = false;
+    glm::vec3 onMesh{0.0f};
+  } lastInside;
   std::vector<std::unique_ptr<AgentRec>> agents{1};  // slot 0 stays empty
   std::vector<std::uint32_t> freeSlots;
 
@@ -191,6 +200,7 @@ struct NavigationWorld::Impl {
     fromCache = false;
     sinceCrowdStep = 0.0f;
     lastSearch.valid = false;
+    lastInside.valid = false;
   }
 
   // The objects are taken in scene order (roots as created, each tree depth first), not in the
@@ -638,7 +648,18 @@ struct NavigationWorld::Impl {
   // that point: a point over a polygon within a climb counts as no distance from it, and no
   // other polygon has one so (a neighbour only shares the edges, and one above or below is an
   // agent's height away, more than a climb).
-  bool withinPolygon(dtPolyRef ref, glm::vec3 point, glm::vec3& onMesh) const {
+  bool withinPolygon(dtPolyRef ref, glm::vec3 point, glm::vec3& onMesh) {
+    LastInside& last = lastInside;
+    if (!last.valid || last.ref != ref || last.point != point) {
+      last.inside = testWithinPolygon(ref, point, last.onMesh);
+      last.ref = ref;
+      last.point = point;
+      last.valid = true;
+    }
+    if (last.inside) onMesh = last.onMesh;
+    return last.inside;
+  }
+  bool testWithinPolygon(dtPolyRef ref, glm::vec3 point, glm::vec3& onMesh) const {
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
     if (!ref || !query || dtStatusFailed(mesh->getTileAndPolyByRef(ref, &tile, &poly)) ||
