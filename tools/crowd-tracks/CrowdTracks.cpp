@@ -9,9 +9,10 @@
 // Each scene writes DIR/SCENE-LABEL.png (seen from above, 24 px a metre: one colour a track, a
 // dot every half second, a ring where each agent ended, red where two agents overlapped by more
 // than 10 cm) and prints one JSON line: the closest approach of any two agents (m; they touch at
-// 0.8), the deepest overlap (m), overlapping pairs per frame on average, and how soon they got
-// there (converge: when half and when all of them were within 3 m of the middle; crossing: the
-// mean and the last arrival within half a metre of the destination), means over the variations.
+// 0.8; the mean over the variations and the closest in any), the overlapping pairs per frame
+// (all, and those deeper than 10 cm), and how soon they got there (converge: when half and when all
+// of them were within 3 m of the middle; crossing: the mean and the last arrival within half a
+// metre of the destination), means over the variations.
 //
 //   tarnquil-crowd-tracks DIR [LABEL] [--fps N] [--runs N]   ("now", 60 frames a second and 8
 //   variations of each scene by default; the pictures show the first)
@@ -97,6 +98,7 @@ Scene crossing(int k) {
 struct Figures {
   float closest = 1e9f;  // m between centres
   double overlapPairFrames = 0;
+  double deepPairFrames = 0;  // overlapping by more than kDeepOverlap
   int frames = 0;
   std::vector<float> arrived;  // game s, one per agent; negative while not arrived
   float halfNear = -1, allNear = -1;
@@ -166,8 +168,9 @@ class Run {
           const float d = glm::distance(tracks_[i][f], tracks_[j][f]);
           figures.closest = std::min(figures.closest, d);
           if (d < 2.0f * kRadius) figures.overlapPairFrames += 1;
-          if (d < 2.0f * kRadius - kDeepOverlap)
-            overlaps_.push_back((tracks_[i][f] + tracks_[j][f]) * 0.5f);
+          if (d >= 2.0f * kRadius - kDeepOverlap) continue;
+          figures.deepPairFrames += 1;
+          overlaps_.push_back((tracks_[i][f] + tracks_[j][f]) * 0.5f);
         }
     figures.frames = static_cast<int>(tracks_[0].size());
     return figures;
@@ -257,12 +260,14 @@ class Run {
 
 // The means over the variations, as one JSON line.
 void report(const Scene& scene, const std::string& label, const std::vector<Figures>& runs) {
-  double closest = 0, worstClosest = 1e9, pairs = 0, half = 0, all = 0, mean = 0, last = 0;
+  double closest = 0, worstClosest = 1e9, pairs = 0, deep = 0, half = 0, all = 0, mean = 0;
+  double last = 0;
   int arrived = 0, agents = 0, allCount = 0;
   for (const Figures& f : runs) {
     closest += f.closest;
     worstClosest = std::min<double>(worstClosest, f.closest);
     pairs += f.overlapPairFrames / f.frames;
+    deep += f.deepPairFrames / f.frames;
     half += f.halfNear;
     if (f.allNear >= 0) all += f.allNear, ++allCount;
     float runLast = 0;
@@ -278,11 +283,13 @@ void report(const Scene& scene, const std::string& label, const std::vector<Figu
   const double n = static_cast<double>(runs.size());
   std::printf(
       "{\"scene\": \"%s\", \"label\": \"%s\", \"runs\": %zu, \"closest_m\": %.3f,"
-      " \"closest_any_run_m\": %.3f, \"overlapping_pairs_per_frame\": %.2f",
-      scene.name, label.c_str(), runs.size(), closest / n, worstClosest, pairs / n);
+      " \"closest_any_run_m\": %.3f, \"overlapping_pairs_per_frame\": %.2f,"
+      " \"deep_overlapping_pairs_per_frame\": %.2f",
+      scene.name, label.c_str(), runs.size(), closest / n, worstClosest, pairs / n, deep / n);
   if (std::string(scene.name) == "converge")
-    std::printf(", \"half_within_3m_s\": %.2f, \"all_within_3m_s\": %.2f (%d runs)", half / n,
-                allCount ? all / allCount : -1.0, allCount);
+    std::printf(
+        ", \"half_within_3m_s\": %.2f, \"all_within_3m_s\": %.2f, \"runs_all_within_3m\": %d",
+        half / n, allCount ? all / allCount : -1.0, allCount);
   else
     std::printf(", \"arrived\": %d, \"of\": %d, \"mean_arrival_s\": %.2f, \"last_arrival_s\": %.2f",
                 arrived, agents, mean / n, last / n);
