@@ -156,6 +156,26 @@ struct NavigationWorld::Impl {
   std::string noMesh;
   bool saidNoMesh = false;
   long nearestSearches = 0;
+  // The last search of the mesh and its answer. Agents chasing one target all ask for its point
+  // in the same frame; the answer depends only on the point, the reach and the mesh, so the
+  // next agent asking for the same point takes it from here instead of searching again.
+  struct LastSearch {
+    bool valid = false;
+    glm::vec3 point{0.0f};
+    float reach = 0.0f;
+    bool found = false;
+    dtPolyRef ref = 0;
+    glm::vec3 onMesh{0.0f};
+  } lastSearch;
+  // The same for the last test of a point against an agent's last polygon: the agents chasing
+  // one target mostly found its last point in the same polygon.
+  struct LastInside {
+    bool valid = false;
+    dtPolyRef ref = 0;
+    glm::vec3 point{0.0f};
+    bool inside = false;
+    glm::vec3 onMesh{0.0f};
+  } lastInside;
   std::vector<std::unique_ptr<AgentRec>> agents{1};  // slot 0 stays empty
   std::vector<std::uint32_t> freeSlots;
 
@@ -179,6 +199,8 @@ struct NavigationWorld::Impl {
     mesh = nullptr;
     fromCache = false;
     sinceCrowdStep = 0.0f;
+    lastSearch.valid = false;
+    lastInside.valid = false;
   }
 
   // The objects are taken in scene order (roots as created, each tree depth first), not in the
@@ -565,13 +587,22 @@ struct NavigationWorld::Impl {
   bool nearest(glm::vec3 point, float reach, dtPolyRef& ref, glm::vec3& onMesh) {
     if (!query) return false;
     ++nearestSearches;
-    const float extents[3] = {reach, reach * 2.0f, reach};
-    float found[3];
-    if (dtStatusFailed(
-            query->findNearestPoly(&point.x, extents, crowd->getFilter(0), &ref, found)) ||
-        ref == 0)
-      return false;
-    onMesh = {found[0], found[1], found[2]};
+    LastSearch& last = lastSearch;
+    if (!last.valid || last.point != point || last.reach != reach) {
+      const float extents[3] = {reach, reach * 2.0f, reach};
+      float found[3] = {0.0f, 0.0f, 0.0f};
+      last.ref = 0;
+      last.found = dtStatusSucceed(query->findNearestPoly(&point.x, extents, crowd->getFilter(0),
+                                                          &last.ref, found)) &&
+                   last.ref != 0;
+      last.onMesh = {found[0], found[1], found[2]};
+      last.point = point;
+      last.reach = reach;
+      last.valid = true;
+    }
+    ref = last.ref;
+    if (!last.found) return false;
+    onMesh = last.onMesh;
     return true;
   }
 
@@ -617,7 +648,18 @@ struct NavigationWorld::Impl {
   // that point: a point over a polygon within a climb counts as no distance from it, and no
   // other polygon has one so (a neighbour only shares the edges, and one above or below is an
   // agent's height away, more than a climb).
-  bool withinPolygon(dtPolyRef ref, glm::vec3 point, glm::vec3& onMesh) const {
+  bool withinPolygon(dtPolyRef ref, glm::vec3 point, glm::vec3& onMesh) {
+    LastInside& last = lastInside;
+    if (!last.valid || last.ref != ref || last.point != point) {
+      last.inside = testWithinPolygon(ref, point, last.onMesh);
+      last.ref = ref;
+      last.point = point;
+      last.valid = true;
+    }
+    if (last.inside) onMesh = last.onMesh;
+    return last.inside;
+  }
+  bool testWithinPolygon(dtPolyRef ref, glm::vec3 point, glm::vec3& onMesh) const {
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
     if (!ref || !query || dtStatusFailed(mesh->getTileAndPolyByRef(ref, &tile, &poly)) ||

@@ -52,7 +52,8 @@ class NavigationWorld : public Service {
   bool hasMesh() const;
   bool meshFromCache() const;
   // Searches of the mesh for the polygon nearest a point, since the service started: one for each
-  // agent placed, and one for each destination outside the polygon of the agent's last one.
+  // agent placed, and one for each destination outside the polygon of the agent's last one (a
+  // point asked for again, as by agents chasing one target, takes the last search's answer).
   long nearestSearches() const;
   // Builds (or loads) the mesh for the current scene now; sceneLoaded() does this itself.
   void rebuild();

@@ -71,5 +71,30 @@ TEST_F(DestinationReuseTest, LandsWhereTheSearchWouldAndSkipsItInsideThePolygon)
   EXPECT_LE(flatDistance(walker.object().position(), goal), 0.1f);
 }
 
+// Agents chasing one target ask for the same point one after another, and the later ones take
+// the first one's answer; a new mesh must answer afresh. Here the next mesh has a block where
+// the point was on the floor, and an agent made there must not stand under it.
+TEST_F(DestinationReuseTest, APointAskedAgainIsSearchedAfreshOnANewMesh) {
+  ASSERT_TRUE(load("open"));
+  navigation().rebuild();
+  host::NavMeshAgent& first = addAgent("First", {-10, 0, -10});
+  host::NavMeshAgent& second = addAgent("Second", {10, 0, -10});
+  const glm::vec3 point{5, 0, 5};
+  ASSERT_TRUE(first.setDestination(point));
+  ASSERT_TRUE(second.setDestination(point));
+  EXPECT_EQ(second.destination(), first.destination());
+  host::scene::removeNow(first.object());
+  host::scene::removeNow(second.object());
+
+  const Footprint block = Footprint::of({5, 1, 5}, {4, 2, 4});
+  staticBox("Block", {5, 1, 5}, {4, 2, 4});
+  navigation().rebuild();
+  host::NavMeshAgent& there = addAgent("There", point);
+  ASSERT_TRUE(there.isOnMesh());
+  const glm::vec3 placed = there.object().position();
+  EXPECT_TRUE(placed.y > 1.5f || !block.contains(placed))
+      << placed.x << ", " << placed.y << ", " << placed.z;
+}
+
 }  // namespace
 }  // namespace navtest
