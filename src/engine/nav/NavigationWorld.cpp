@@ -869,11 +869,11 @@ void NavigationWorld::lateFrame() {
     const glm::vec2 flat(agent->vel[0], agent->vel[2]);
     if (glm::length(flat) > 0.1f && dt > 0.0f) {
       const float want = glm::degrees(std::atan2(flat.x, flat.y));
-      const float have = eulerFromQuat(objects.worldRotation(rec->object.index())).y;
+      const float have = yawFromQuat(objects.worldRotation(rec->object.index()));
       float delta = std::remainder(want - have, 360.0f);
       const float most = rec->agent->angularSpeed * dt;
       delta = std::clamp(delta, -most, most);
-      objects.setWorldRotation(rec->object.index(), quatFromEuler({0.0f, have + delta, 0.0f}));
+      objects.setWorldRotation(rec->object.index(), quatFromYaw(have + delta));
     }
     // Arrived: within the stopping distance (or next to the point) the walk ends.
     if (rec->hasTarget && !rec->stopped &&
