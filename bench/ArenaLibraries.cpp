@@ -11,16 +11,31 @@
 //      frame, a 0.02 s step while physics lags game time, a crowd step every 1/60 s).
 //
 // The runs are deterministic, so the log of run 1 is the input of run 2. One JSON line per
-// variant: each part's average per frame (µs), their sum and our frame over that sum.
+// variant, averages per frame in µs:
+//
+//   avg_us             our whole frame (Engine::runFrame), as in bench-Arena's line
+//   bullet_us          the kinematic bodies moved to their poses, spheres in and out, the steps
+//   crowd_update_us    dtCrowd::update
+//   crowd_requests_us  the Detour calls for the destinations and respawns (finding the polygon,
+//                      moving the path's end or asking for a new path)
+//   rays_us            the agents' rays as our frame casts them (timed in run 2): our closed
+//                      forms stand in for Bullet's ray test, which `bullet_rays_us` gives for the
+//                      same rays in the replay
+//   libraries_us       the sum of the four; `ratio` is avg_us over it, and
+//                      `ratio_without_requests` over the sum without crowd_requests_us
+//
+// `agent_drift_m` (the farthest a replayed agent came from where ours stood) and the two ray
+// hit counts show that the replay did the same work.
 //
 //   bench-ArenaLibraries [--frames N] [--variant normal|slow] [--agents N] [--pellets N]
 //
 // What the replay leaves out, because it is ours and not the libraries': the game code, the
-// frame loop and routines, reading poses from and writing them to objects, contact reports (the
-// replay reads no manifold), and our closed-form rays (the replay casts Bullet's own rayTest).
-// It drives the libraries as the engine does: kinematic bodies take the logged poses before a
-// step, a sphere joins or leaves the world at the next step, and a destination moves the path's
-// end when it lies in the polygon the path ends in, else asks for a new path.
+// frame loop and routines, reading poses from and writing them to objects, the agents' turning
+// and arrival checks, and contact reports (the replay reads no manifold). It drives the libraries
+// as the engine does: kinematic bodies take the logged poses before a step, a sphere joins or
+// leaves the world at the next step, and a destination moves the path's end when it lies in the
+// polygon the path ends in, else asks for a new path. Bullet-against-Bullet sphere pairs are
+// left out by collision groups instead of our ignored pairs.
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
@@ -323,11 +338,23 @@ class CrowdSide {
     bool hasTarget = false;
   };
 
-  bool nearest(glm::vec3 point, dtPolyRef& ref, glm::vec3& onMesh) const {
-    const float extents[3] = {4.0f, 8.0f, 4.0f};
-    return dtStatusSucceed(
-               query_->findNearestPoly(&point.x, extents, crowd_->getFilter(0), &ref, &onMesh.x)) &&
-           ref != 0;
+  // Like the engine, the last look-up answers the same point asked again (every agent chasing
+  // the target asks for the same point in a frame).
+  static bool samePoint(glm::vec3 a, glm::vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+  bool nearest(glm::vec3 point, dtPolyRef& ref, glm::vec3& onMesh) {
+    if (!(nearestValid_ && samePoint(nearestPoint_, point))) {
+      const float extents[3] = {4.0f, 8.0f, 4.0f};
+      nearestValid_ = true;
+      nearestPoint_ = point;
+      nearestFound_ = dtStatusSucceed(query_->findNearestPoly(&point.x, extents,
+                                                              crowd_->getFilter(0), &nearestRef_,
+                                                              &nearestOnMesh_.x)) &&
+                      nearestRef_ != 0;
+    }
+    ref = nearestRef_;
+    onMesh = nearestOnMesh_;
+    return nearestFound_;
   }
 
   void place(int index, glm::vec3 at) {
@@ -341,7 +368,18 @@ class CrowdSide {
 
   // The point inside polygon `ref`, clear of its edges and within a climb of it, as the engine
   // tries before searching the mesh.
-  bool withinPolygon(dtPolyRef ref, glm::vec3 point, glm::vec3& onMesh) const {
+  bool withinPolygon(dtPolyRef ref, glm::vec3 point, glm::vec3& onMesh) {
+    if (!(withinValid_ && withinRef_ == ref && samePoint(withinPoint_, point))) {
+      withinValid_ = true;
+      withinRef_ = ref;
+      withinPoint_ = point;
+      withinInside_ = lookWithinPolygon(ref, point, withinOnMesh_);
+    }
+    onMesh = withinOnMesh_;
+    return withinInside_;
+  }
+
+  bool lookWithinPolygon(dtPolyRef ref, glm::vec3 point, glm::vec3& onMesh) const {
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
     if (!ref || dtStatusFailed(mesh_->getTileAndPolyByRef(ref, &tile, &poly)) ||
@@ -385,6 +423,9 @@ class CrowdSide {
   dtCrowdAgentParams params_{};
   std::vector<Agent> agents_;
   float sinceStep_ = 0;
+  bool nearestValid_ = false, nearestFound_ = false, withinValid_ = false, withinInside_ = false;
+  glm::vec3 nearestPoint_{0.0f}, nearestOnMesh_{0.0f}, withinPoint_{0.0f}, withinOnMesh_{0.0f};
+  dtPolyRef nearestRef_ = 0, withinRef_ = 0;
 };
 
 struct Parts {
@@ -524,12 +565,13 @@ void run(const Variant& variant, const arena::Options& options) {
   std::printf(
       "{\"variant\": \"%s\", \"frames\": %ld, \"agents\": %d, \"pellets\": %d, \"avg_us\": %.1f, "
       "\"bullet_us\": %.1f, \"crowd_update_us\": %.1f, \"crowd_requests_us\": %.1f, "
-      "\"rays_us\": %.1f, \"libraries_us\": %.1f, \"ratio\": %.2f, \"bullet_rays_us\": %.1f, "
+      "\"rays_us\": %.1f, \"libraries_us\": %.1f, \"ratio\": %.2f, \"ratio_without_requests\": %.2f, "
+      "\"bullet_rays_us\": %.1f, "
       "\"replay_frame_us\": %.1f, \"ray_hits\": %ld, \"replay_ray_hits\": %ld, "
       "\"agent_drift_m\": %.4f}\n",
       variant.name, options.frames, options.scale.agents, options.scale.pellets, us(ours),
       us(parts.bullet), us(parts.crowdUpdate), us(parts.crowdRequests), rays, libraries,
-      us(ours) / libraries, us(parts.rays), us(parts.frame), counts.rayHits, parts.rayHits,
+      us(ours) / libraries, us(ours) / (libraries - us(parts.crowdRequests)), us(parts.rays), us(parts.frame), counts.rayHits, parts.rayHits,
       parts.drift);
   std::fflush(stdout);
 }

@@ -156,6 +156,26 @@ struct NavigationWorld::Impl {
   std::string noMesh;
   bool saidNoMesh = false;
   long nearestSearches = 0;
+  // The last answers of nearest() and withinPolygon(), for the same question asked again: game
+  // code that sends a crowd after one target gives every agent the same point in a frame, and
+  // the answers depend on nothing else but the mesh. Forgotten whenever the mesh or the crowd
+  // (whose filter the look-ups use) is made anew.
+  struct LastNearest {
+    bool valid = false;
+    glm::vec3 point{0.0f};
+    float reach = 0;
+    bool found = false;
+    dtPolyRef ref = 0;
+    glm::vec3 onMesh{0.0f};
+  } lastNearest;
+  struct LastWithin {
+    bool valid = false;
+    dtPolyRef ref = 0;
+    glm::vec3 point{0.0f};
+    bool inside = false;
+    glm::vec3 onMesh{0.0f};
+  };
+  mutable LastWithin lastWithin;
   std::vector<std::unique_ptr<AgentRec>> agents{1};  // slot 0 stays empty
   std::vector<std::uint32_t> freeSlots;
 
@@ -167,7 +187,15 @@ struct NavigationWorld::Impl {
     return slot < agents.size() ? agents[slot].get() : nullptr;
   }
 
+  // The same bits: -0 and 0 are told apart, as a look-up might.
+  static bool samePoint(glm::vec3 a, glm::vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+  void forgetLookUps() {
+    lastNearest.valid = false;
+    lastWithin.valid = false;
+  }
+
   void clearMesh() {
+    forgetLookUps();
     for (auto& rec : agents)
       if (rec) rec->index = -1, rec->targetRef = 0;
     if (crowd) dtFreeCrowd(crowd);
@@ -531,6 +559,7 @@ struct NavigationWorld::Impl {
     dtFreeCrowd(crowd);
     crowd = larger;
     crowdPlaces = places;
+    forgetLookUps();
     for (auto& owned : agents)
       if (owned && owned->index >= 0 && owned->hasTarget && !owned->stopped) requestTarget(*owned);
   }
@@ -565,13 +594,21 @@ struct NavigationWorld::Impl {
   bool nearest(glm::vec3 point, float reach, dtPolyRef& ref, glm::vec3& onMesh) {
     if (!query) return false;
     ++nearestSearches;
-    const float extents[3] = {reach, reach * 2.0f, reach};
-    float found[3];
-    if (dtStatusFailed(
-            query->findNearestPoly(&point.x, extents, crowd->getFilter(0), &ref, found)) ||
-        ref == 0)
-      return false;
-    onMesh = {found[0], found[1], found[2]};
+    LastNearest& last = lastNearest;
+    if (!(last.valid && samePoint(last.point, point) && last.reach == reach)) {
+      const float extents[3] = {reach, reach * 2.0f, reach};
+      float found[3];
+      last = {true, point, reach, false, 0, glm::vec3(0.0f)};
+      if (dtStatusSucceed(
+              query->findNearestPoly(&point.x, extents, crowd->getFilter(0), &last.ref, found)) &&
+          last.ref != 0) {
+        last.found = true;
+        last.onMesh = {found[0], found[1], found[2]};
+      }
+    }
+    ref = last.ref;
+    if (!last.found) return false;
+    onMesh = last.onMesh;
     return true;
   }
 
@@ -618,6 +655,16 @@ struct NavigationWorld::Impl {
   // other polygon has one so (a neighbour only shares the edges, and one above or below is an
   // agent's height away, more than a climb).
   bool withinPolygon(dtPolyRef ref, glm::vec3 point, glm::vec3& onMesh) const {
+    LastWithin& last = lastWithin;
+    if (!(last.valid && last.ref == ref && samePoint(last.point, point))) {
+      last = {true, ref, point, false, glm::vec3(0.0f)};
+      last.inside = lookWithinPolygon(ref, point, last.onMesh);
+    }
+    if (last.inside) onMesh = last.onMesh;
+    return last.inside;
+  }
+
+  bool lookWithinPolygon(dtPolyRef ref, glm::vec3 point, glm::vec3& onMesh) const {
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
     if (!ref || !query || dtStatusFailed(mesh->getTileAndPolyByRef(ref, &tile, &poly)) ||
