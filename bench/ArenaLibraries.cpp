@@ -1,14 +1,15 @@
 // What the heavy arena's library work costs on its own, next to our whole frame. For each variant
-// the arena (tests/support/ArenaScenario.h) runs three times in one process:
+// the arena (tests/support/ArenaScenario.h) runs twice in one process:
 //
 //   1. untimed, keeping a log of what it asked of the libraries (arena::LibraryLog): every
 //      destination, respawn, volley, sphere taken out of play and ray, in order, and the poses of
 //      the target and the agents that each frame's physics steps saw;
-//   2. timed as bench-Arena times it, giving our average frame (`avg_us`);
-//   3. the log replayed on Bullet and Detour alone, with no engine in between: a Bullet world
-//      with the same level, target, agents and pooled spheres, a Detour crowd on the same mesh
-//      (loaded from the file run 1 wrote) with the same agents, and the same clocks (1/120 s a
-//      frame, a 0.02 s step while physics lags game time, a crowd step every 1/60 s).
+//   2. timed as bench-Arena times it, giving our average frame (`avg_us`), by turns with the log
+//      replayed on Bullet and Detour alone, 120 frames each, so that both meet the same load on a
+//      shared machine. The replay has no engine in between: a Bullet world with the same level,
+//      target, agents and pooled spheres, a Detour crowd on the same mesh (loaded from the file
+//      run 1 wrote) with the same agents, and the same clocks (1/120 s a frame, a 0.02 s step
+//      while physics lags game time, a crowd step every 1/60 s).
 //
 // The runs are deterministic, so the log of run 1 is the input of run 2. One JSON line per
 // variant, averages per frame in µs:
@@ -443,85 +444,113 @@ double stepSeconds() {
   return exact;
 }
 
-Parts replay(const arena::LibraryLog& log, const arena::Scale& scale, float timeScale,
-             const std::vector<std::uint8_t>& meshFile) {
+// The log replayed on the libraries, a stretch of frames at a time.
+class Replay {
+ public:
+  Replay(const arena::LibraryLog& log, const arena::Scale& scale, float timeScale,
+         const std::vector<std::uint8_t>& meshFile)
+      : log_(log),
+        agents_(scale.agents),
+        perFrame_(static_cast<std::size_t>(scale.agents) + 1),
+        bullet_(scale),
+        crowd_(meshFile, log.poses.data() + 1, scale.agents),
+        step_(stepSeconds()),
+        frameTime_(arena::kFrameSeconds * static_cast<double>(timeScale)) {}
+
+  // Frames [from, to) of the log, in order.
+  void run(std::size_t from, std::size_t to) {
+    for (std::size_t frame = from; frame < to; ++frame) runFrame(frame);
+  }
+
+  // The parts, the ones timed by event kind folded in.
+  Parts parts() const {
+    using Event = arena::LibraryLog::Event;
+    Parts parts = parts_;
+    parts.bullet += spent_[Event::Fire] + spent_[Event::Retire];
+    parts.crowdRequests = spent_[Event::Respawn] + spent_[Event::Destination];
+    parts.rays = spent_[Event::Ray];
+    return parts;
+  }
+
+ private:
   using Event = arena::LibraryLog::Event;
-  const std::size_t perFrame = static_cast<std::size_t>(scale.agents) + 1;
-  const std::size_t frames = log.frameStarts.size();
-  BulletSide bullet(scale);
-  CrowdSide crowd(meshFile, log.poses.data() + 1, scale.agents);
-  Parts parts;
-  double spent[5] = {};  // by event kind
-  const double step = stepSeconds();
-  const double frameTime = arena::kFrameSeconds * static_cast<double>(timeScale);
-  double gameTime = 0, physicsTime = 0;
-  long steps = 0;
-  std::size_t at = 0;
-  // A run of events of one kind is timed as one piece: a clock read per ray would cost about
-  // what the ray does.
-  auto handle = [&](std::size_t end, bool inPhysics, long physicsSteps) {
-    while (at < end && log.events[at].inPhysics == inPhysics &&
-           (!inPhysics || log.events[at].physicsSteps == physicsSteps)) {
-      const Event::Kind kind = log.events[at].kind;
+
+  void runFrame(std::size_t frame) {
+    const std::size_t frames = log_.frameStarts.size();
+    const std::size_t next = frame + 1 < frames ? log_.frameStarts[frame + 1] : log_.events.size();
+    const Clock::time_point frameStart = Clock::now();
+    // What came before the frame's hooks (the first frame's routines start there).
+    handle(log_.frameStarts[frame], false, 0);
+    gameTime_ += frameTime_;
+    const arena::LibraryLog::Pose* poses = log_.poses.data() + frame * perFrame_;
+    while (physicsTime_ < gameTime_ - 1e-6) {
+      physicsTime_ += step_;
       const Clock::time_point start = Clock::now();
-      for (; at < end && log.events[at].kind == kind && log.events[at].inPhysics == inPhysics &&
-             (!inPhysics || log.events[at].physicsSteps == physicsSteps);
-           ++at) {
-        const Event& e = log.events[at];
+      bullet_.step(poses, static_cast<float>(step_));
+      parts_.bullet += static_cast<double>((Clock::now() - start).count());
+      handle(log_.frameStarts[frame], true, steps_);  // the step's contact reports
+      ++steps_;
+    }
+    handle(next, false, 0);
+    const Clock::time_point start = Clock::now();
+    crowd_.update(static_cast<float>(frameTime_));
+    parts_.crowdUpdate += static_cast<double>((Clock::now() - start).count());
+    parts_.frame += static_cast<double>((Clock::now() - frameStart).count());
+    crowd_.arrivals();  // ours, untimed: it only reads the agents and rarely halts one
+    if (frame + 1 < frames)
+      for (int i = 0; i < agents_; ++i) {
+        const glm::vec3 ours =
+            log_.poses[(frame + 1) * perFrame_ + 1 + static_cast<std::size_t>(i)].position;
+        parts_.drift =
+            std::max(parts_.drift, static_cast<double>(glm::distance(crowd_.position(i), ours)));
+      }
+  }
+
+  // The events from `at_` on that belong to this phase. A run of events of one kind is timed
+  // as one piece: a clock read per ray would cost about what the ray does.
+  void handle(std::size_t end, bool inPhysics, long physicsSteps) {
+    auto belongs = [&](const Event& e) {
+      return e.inPhysics == inPhysics && (!inPhysics || e.physicsSteps == physicsSteps);
+    };
+    while (at_ < end && belongs(log_.events[at_])) {
+      const Event::Kind kind = log_.events[at_].kind;
+      const Clock::time_point start = Clock::now();
+      for (; at_ < end && log_.events[at_].kind == kind && belongs(log_.events[at_]); ++at_) {
+        const Event& e = log_.events[at_];
         switch (e.kind) {
           case Event::Fire:
-            bullet.fire(e.index, e.a, e.b);
+            bullet_.fire(e.index, e.a, e.b);
             break;
           case Event::Retire:
-            bullet.retire(e.index);
+            bullet_.retire(e.index);
             break;
           case Event::Respawn:
-            crowd.respawn(e.index, e.a);
+            crowd_.respawn(e.index, e.a);
             break;
           case Event::Destination:
-            crowd.destination(e.index, e.a);
+            crowd_.destination(e.index, e.a);
             break;
           case Event::Ray:
-            parts.rayHits += bullet.ray(e.a, e.b);
+            parts_.rayHits += bullet_.ray(e.a, e.b);
             break;
         }
       }
-      spent[kind] += static_cast<double>((Clock::now() - start).count());
+      spent_[kind] += static_cast<double>((Clock::now() - start).count());
     }
-  };
-  for (std::size_t frame = 0; frame < frames; ++frame) {
-    const Clock::time_point frameStart = Clock::now();
-    // What came before the frame's hooks (the first frame's routines start there).
-    handle(log.frameStarts[frame], false, 0);
-    gameTime += frameTime;
-    const arena::LibraryLog::Pose* poses = log.poses.data() + frame * perFrame;
-    while (physicsTime < gameTime - 1e-6) {
-      physicsTime += step;
-      const Clock::time_point start = Clock::now();
-      bullet.step(poses, static_cast<float>(step));
-      parts.bullet += static_cast<double>((Clock::now() - start).count());
-      handle(log.frameStarts[frame], true, steps);  // the step's contact reports
-      ++steps;
-    }
-    handle(frame + 1 < frames ? log.frameStarts[frame + 1] : log.events.size(), false, 0);
-    const Clock::time_point start = Clock::now();
-    crowd.update(static_cast<float>(frameTime));
-    parts.crowdUpdate += static_cast<double>((Clock::now() - start).count());
-    parts.frame += static_cast<double>((Clock::now() - frameStart).count());
-    crowd.arrivals();  // ours, untimed: it only reads the agents and rarely halts one
-    if (frame + 1 < frames)
-      for (int i = 0; i < scale.agents; ++i)
-        parts.drift = std::max(
-            parts.drift,
-            static_cast<double>(glm::distance(
-                crowd.position(i),
-                log.poses[(frame + 1) * perFrame + 1 + static_cast<std::size_t>(i)].position)));
   }
-  parts.bullet += spent[Event::Fire] + spent[Event::Retire];
-  parts.crowdRequests = spent[Event::Respawn] + spent[Event::Destination];
-  parts.rays = spent[Event::Ray];
-  return parts;
-}
+
+  const arena::LibraryLog& log_;
+  int agents_;
+  std::size_t perFrame_;
+  BulletSide bullet_;
+  CrowdSide crowd_;
+  double step_, frameTime_;
+  double gameTime_ = 0, physicsTime_ = 0;
+  long steps_ = 0;
+  std::size_t at_ = 0;
+  Parts parts_;
+  double spent_[5] = {};  // ns, by event kind
+};
 
 void run(const Variant& variant, const arena::Options& options) {
   arena::LibraryLog log;
@@ -542,21 +571,30 @@ void run(const Variant& variant, const arena::Options& options) {
       throw std::runtime_error("no navigation mesh file from the logged run " + error);
   }
 
+  // Our frames and the replay's run by turns, a second of frames each, so that both meet the
+  // same load on a shared machine.
+  constexpr long kStretch = 120;
   double ours = 0;
   std::int64_t ourRays = 0;
+  Parts parts;
   {
     arena::Arena timed(variant.timeScale, options.scale);
     timed.timeRays(&ourRays);
-    for (long i = 0; i < options.frames; ++i) {
-      const Clock::time_point before = Clock::now();
-      timed.runFrame();
-      ours += static_cast<double>((Clock::now() - before).count());
+    Replay replay(log, options.scale, variant.timeScale, meshFile);
+    for (long from = 0; from < options.frames; from += kStretch) {
+      const long to = std::min(options.frames, from + kStretch);
+      for (long i = from; i < to; ++i) {
+        const Clock::time_point before = Clock::now();
+        timed.runFrame();
+        ours += static_cast<double>((Clock::now() - before).count());
+      }
+      replay.run(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
     }
     if (timed.counts().rayHits != counts.rayHits || timed.counts().hits != counts.hits)
       throw std::runtime_error("the timed run did not repeat the logged one");
+    parts = replay.parts();
   }
 
-  const Parts parts = replay(log, options.scale, variant.timeScale, meshFile);
   const double frames = static_cast<double>(options.frames);
   auto us = [&](double ns) { return ns / frames / 1000.0; };
   // Our rays are no longer Bullet's: they count at what they cost in our frame.
