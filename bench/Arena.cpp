@@ -1,8 +1,8 @@
 // The heavy-arena benchmark: the arena scenario (tests/support/ArenaScenario.h) run for 12,000
 // frames at time scale 1 ("normal", 100 s of game time) and at 0.1 ("slow", 10 s), each frame
-// timed on its own. One JSON line per variant on stdout: frame time median and 99th percentile
-// in microseconds, the scenario's size and counts, the navigation mesh's build time and the
-// process's peak resident memory. bench/README.md says how to read them.
+// timed on its own. One JSON line per variant on stdout: frame time average, median and 99th
+// percentile in microseconds, the scenario's size and counts, the navigation mesh's build time and
+// the process's peak resident memory. bench/README.md says how to read them.
 //
 //   bench-Arena [--frames N] [--variant normal|slow] [--agents N] [--pellets N]
 //
@@ -47,6 +47,9 @@ void run(const Variant& variant, const arena::Options& options) {
   arena::Figures figures;
   figures.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
 
+  std::int64_t total = 0;
+  for (const std::int64_t time : times) total += time;
+  figures.avgUs = static_cast<double>(total) / static_cast<double>(times.size()) / 1000.0;
   std::sort(times.begin(), times.end());
   auto quantileUs = [&](double q) {
     const auto at = static_cast<std::size_t>(q * static_cast<double>(times.size() - 1) + 0.5);

@@ -24,7 +24,7 @@ struct Options {
 
 struct Figures {
   double wallSeconds = 0;
-  double medianUs = 0, p99Us = 0, maxUs = 0;
+  double avgUs = 0, medianUs = 0, p99Us = 0, maxUs = 0;
   double navmeshBuildMs = 0;
   double peakRssMb = 0;
 };
@@ -93,13 +93,14 @@ inline std::string resultLine(const char* variant, long frames, Scale scale, con
   char line[640];
   std::snprintf(line, sizeof line,
                 "{\"variant\": \"%s\", \"frames\": %ld, \"agents\": %d, \"pellets\": %d, "
-                "\"wall_s\": %.3f, \"median_us\": %.1f, \"p99_us\": %.1f, \"max_us\": %.1f, "
+                "\"wall_s\": %.3f, \"avg_us\": %.1f, \"median_us\": %.1f, \"p99_us\": %.1f, "
+                "\"max_us\": %.1f, "
                 "\"physics_steps\": %ld, \"volleys\": %ld, \"bullets_alive\": %ld, \"hits\": %ld, "
                 "\"respawns\": %ld, \"ray_hits\": %ld, \"near_target_peak\": %d, "
                 "\"navmesh_build_ms\": %.2f, \"peak_rss_mb\": %.1f}",
-                variant, frames, scale.agents, scale.pellets, f.wallSeconds, f.medianUs, f.p99Us,
-                f.maxUs, c.physicsSteps, c.volleys, c.bulletsAlive, c.hits, c.respawns, c.rayHits,
-                c.nearTargetPeak, f.navmeshBuildMs, f.peakRssMb);
+                variant, frames, scale.agents, scale.pellets, f.wallSeconds, f.avgUs, f.medianUs,
+                f.p99Us, f.maxUs, c.physicsSteps, c.volleys, c.bulletsAlive, c.hits, c.respawns,
+                c.rayHits, c.nearTargetPeak, f.navmeshBuildMs, f.peakRssMb);
   return line;
 }
 

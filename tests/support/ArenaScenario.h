@@ -106,12 +106,36 @@ struct Counts {
 
 class ArenaDriver;
 
+// What the scenario asks of the physics and navigation libraries, in the order it asks, for
+// bench/ArenaLibraries.cpp to replay on the libraries alone. Only a run given one keeps it: the
+// timed runs and the allocation test keep none.
+struct LibraryLog {
+  struct Event {
+    enum Kind : std::uint8_t { Fire, Retire, Respawn, Destination, Ray } kind;
+    bool inPhysics;     // during a physics step's contact reports
+    long physicsSteps;  // steps completed when it happened
+    int index;          // the agent or the pooled sphere
+    glm::vec3 a{0.0f};  // fire: the muzzle; respawn, destination: the point; ray: the origin
+    glm::vec3 b{0.0f};  // fire: the push (N); ray: the direction
+  };
+  struct Pose {
+    glm::vec3 position;
+    glm::quat rotation;
+  };
+  std::vector<Event> events;
+  // Each frame's poses of the target, then the agents, as the frame's physics steps saw them.
+  std::vector<Pose> poses;
+  long frame = 0;
+  std::vector<std::size_t> frameStarts;  // first event of each frame, in `events`
+};
+
 // One walking agent: its health and the routine that picks its destination.
 class ArenaAgent : public host::Component {
  public:
   ArenaDriver* driver = nullptr;
   host::NavMeshAgent* nav = nullptr;
   int health = kAgentHealth;
+  int id = 0;  // its place in the driver's list
 
   void onFirstFrame() override { startRoutine(decide()); }
 
@@ -124,6 +148,7 @@ class ArenaBullet : public host::Component {
  public:
   ArenaDriver* driver = nullptr;
   host::Rigidbody* body = nullptr;
+  int id = 0;         // its place in the pool
   double madeAt = 0;  // game s
   bool flying = false;
 
@@ -139,10 +164,25 @@ class ArenaDriver : public host::Component {
   std::vector<ArenaBullet*> bullets;
   int volley = kVolley;
   Counts counts;
+  LibraryLog* log = nullptr;
+  std::int64_t* raysNanoseconds = nullptr;  // when set, the agents' rays are timed into it
 
   glm::vec3 targetPosition() const { return target.position(); }
 
+  void note(LibraryLog::Event::Kind kind, int index, glm::vec3 a, glm::vec3 b = glm::vec3(0.0f)) {
+    if (!log) return;
+    const engine::Clock& clock = engine::Engine::get().clock();
+    log->events.push_back({kind, clock.inPhysics, clock.physicsSteps, index, a, b});
+  }
+
   void onFrame() override {
+    if (log) {
+      // The poses this frame's steps took, before anything of this frame moves them.
+      log->frameStarts.push_back(log->events.size());
+      log->poses.push_back({target.position(), target.rotation()});
+      for (ArenaAgent* agent : agents)
+        log->poses.push_back({agent->object().position(), agent->object().rotation()});
+    }
     const double now = host::time::gameTime();
     const float angle = static_cast<float>(now) * (kTargetSpeed / kTargetRing);
     target.setPosition(
@@ -150,7 +190,9 @@ class ArenaDriver : public host::Component {
 
     for (ArenaAgent* agent : agents)
       if (agent->health <= 0) {
-        agent->object().setPosition(ringPoint(kSpawnRing));
+        const glm::vec3 at = ringPoint(kSpawnRing);
+        agent->object().setPosition(at);
+        note(LibraryLog::Event::Respawn, agent->id, at);
         agent->health = kAgentHealth;
         ++counts.respawns;
       }
@@ -166,20 +208,28 @@ class ArenaDriver : public host::Component {
 
     const glm::vec3 at = targetPosition();
     int near = 0;
+    const auto raysStart = raysNanoseconds ? std::chrono::steady_clock::now()
+                                           : std::chrono::steady_clock::time_point();
     for (ArenaAgent* agent : agents) {
       const host::Object object = agent->object();
       const glm::vec3 forward = object.forward();
       const glm::vec3 origin = centreOf(object) + forward * kRayStart;
       host::RaycastHit hit;
+      note(LibraryLog::Event::Ray, agent->id, origin, forward);
       if (host::physics::raycast(origin, forward, kRayLength, hit)) ++counts.rayHits;
       if (flatDistance(object.position(), at) <= kNear) ++near;
     }
+    if (raysNanoseconds)
+      *raysNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now() - raysStart)
+                              .count();
     counts.nearTargetPeak = std::max(counts.nearTargetPeak, near);
   }
 
   void retire(ArenaBullet& bullet) {
     if (!bullet.flying) return;
     bullet.flying = false;
+    note(LibraryLog::Event::Retire, bullet.id, glm::vec3(0.0f));
     bullet.object().setActive(false);
     --counts.bulletsAlive;
   }
@@ -218,7 +268,9 @@ class ArenaDriver : public host::Component {
       bullet.body->setVelocity(glm::vec3(0.0f));
       bullet.body->setAngularVelocity(glm::vec3(0.0f));
       // Δv = F × step ÷ m in the next step only.
-      bullet.body->addForce(direction * (kBulletSpeed * kBulletMass / host::time::physicsStep()));
+      const glm::vec3 push = direction * (kBulletSpeed * kBulletMass / host::time::physicsStep());
+      bullet.body->addForce(push);
+      note(LibraryLog::Event::Fire, bullet.id, muzzle, push);
       bullet.madeAt = now;
       bullet.flying = true;
       ++counts.bulletsAlive;
@@ -243,6 +295,7 @@ inline host::Routine ArenaAgent::decide() {
   while (true) {
     const glm::vec3 goal = driver->targetPosition();
     nav->setDestination(goal);
+    driver->note(LibraryLog::Event::Destination, id, goal);
     const float distance = ArenaDriver::flatDistance(object().position(), goal);
     if (distance <= kNear)
       co_await host::waitNextFrame();
@@ -298,6 +351,12 @@ class Arena {
     return c;
   }
   const ArenaDriver& driver() const { return *driver_; }
+  // Keeps what the frames from now on ask of the libraries in `log` (nullptr: stops).
+  void keepLog(LibraryLog* log) { driver_->log = log; }
+  // Adds the time of the agents' rays (the loop that casts them) to `*nanoseconds` from now on.
+  void timeRays(std::int64_t* nanoseconds) { driver_->raysNanoseconds = nanoseconds; }
+  // The folder the navigation mesh was written to: the replay loads the same mesh from it.
+  std::filesystem::path navmeshFolder() const { return folder_.path() / "navmesh"; }
   Scale scale() const { return scale_; }
 
  private:
@@ -362,6 +421,7 @@ class Arena {
       auto& agent = object.addComponent<ArenaAgent>();
       agent.driver = driver_;
       agent.nav = &nav;
+      agent.id = i;
       driver_->agents.push_back(&agent);
     }
 
@@ -375,6 +435,7 @@ class Arena {
       auto& bullet = object.addComponent<ArenaBullet>();
       bullet.driver = driver_;
       bullet.body = &body;
+      bullet.id = i;
       driver_->bullets.push_back(&bullet);
       shapes.push_back(&shape);
     }

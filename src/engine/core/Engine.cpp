@@ -181,7 +181,13 @@ double decimalSeconds(float seconds) {
 }  // namespace
 
 void Engine::physicsSteps() {
-  const double step = decimalSeconds(clock_.physicsStep);
+  // Worked out again only when the step changes (a scene load): the text round trip cost more
+  // than the rest of a frame without a step.
+  if (!(clock_.physicsStep == decimalStepOf_)) {
+    decimalStepOf_ = clock_.physicsStep;
+    decimalStep_ = decimalSeconds(clock_.physicsStep);
+  }
+  const double step = decimalStep_;
   // While the physics clock is behind game time it steps, so it leads by less than one step: the
   // first frame has its step, and what a step reads (input) is current in every frame. The
   // microsecond of slack keeps steps per game second exact although game time is a sum of

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -294,6 +295,9 @@ class Engine {
   std::vector<host::Component*> dispatchBuffer_;
   std::vector<host::Component*> waitingBuffer_;
   std::vector<std::uint32_t> treeBuffer_;  // activateTree's, for the outermost call
+  // The physics step as the scene wrote it, for the step it was worked out from.
+  float decimalStepOf_ = std::numeric_limits<float>::quiet_NaN();
+  double decimalStep_ = 0;
   bool activatingTree_ = false;
 };
 

@@ -32,23 +32,41 @@ glm::quat quatFromEuler(glm::vec3 degrees) {
   return glm::normalize(yaw * pitch * roll);
 }
 
-glm::vec3 eulerFromQuat(glm::quat rotation) {
-  // For R = Ry(yaw) · Rx(pitch) · Rz(roll): R[2][1] (row 1, column 2) = −sin(pitch).
-  const glm::mat3 m = glm::mat3_cast(glm::normalize(rotation));
-  const float sinPitch = std::clamp(-m[2][1], -1.0f, 1.0f);
-  float pitch = std::asin(sinPitch);
-  float yaw, roll;
-  if (std::abs(sinPitch) < 0.99999f) {
-    yaw = std::atan2(m[2][0], m[2][2]);
-    roll = std::atan2(m[0][1], m[1][1]);
-  } else {
-    // Looking straight up or down: yaw and roll turn about the same axis; put it all in yaw.
-    yaw = std::atan2(-m[0][2], m[0][0]);
-    roll = 0.0f;
+glm::quat quatFromYaw(float degrees) {
+  // A turn of no angle is (1, +0, +0, +0) exactly, so multiplying by it as quatFromEuler does
+  // keeps every bit of its result, signs of zero included.
+  constexpr glm::quat none(1.0f, 0.0f, 0.0f, 0.0f);
+  const glm::quat yaw = glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0));
+  return glm::normalize(yaw * none * none);
+}
+
+namespace {
+// For R = Ry(yaw) · Rx(pitch) · Rz(roll): R[2][1] (row 1, column 2) = −sin(pitch).
+struct Turns {
+  glm::mat3 m;
+  float sinPitch;
+  bool upright;  // not looking straight up or down
+
+  explicit Turns(glm::quat rotation)
+      : m(glm::mat3_cast(glm::normalize(rotation))),
+        sinPitch(std::clamp(-m[2][1], -1.0f, 1.0f)),
+        upright(std::abs(sinPitch) < 0.99999f) {}
+  // Looking straight up or down, yaw and roll turn about the same axis: it is all in yaw.
+  float yaw() const {
+    return upright ? std::atan2(m[2][0], m[2][2]) : std::atan2(-m[0][2], m[0][0]);
   }
-  return {wrapDegrees(glm::degrees(pitch)), wrapDegrees(glm::degrees(yaw)),
+};
+}  // namespace
+
+glm::vec3 eulerFromQuat(glm::quat rotation) {
+  const Turns turns(rotation);
+  const float pitch = std::asin(turns.sinPitch);
+  const float roll = turns.upright ? std::atan2(turns.m[0][1], turns.m[1][1]) : 0.0f;
+  return {wrapDegrees(glm::degrees(pitch)), wrapDegrees(glm::degrees(turns.yaw())),
           wrapDegrees(glm::degrees(roll))};
 }
+
+float yawFromQuat(glm::quat rotation) { return wrapDegrees(glm::degrees(Turns(rotation).yaw())); }
 
 host::Object ObjectTable::create(std::string_view nameView, Realm realm) {
   std::string name(nameView);  // the view may point into a slot that the table is about to move

@@ -51,6 +51,10 @@ struct ObjectData {
 glm::quat quatFromEuler(glm::vec3 degrees);
 // The inverse, each angle in [0, 360).
 glm::vec3 eulerFromQuat(glm::quat rotation);
+// quatFromEuler({0, degrees, 0}) and eulerFromQuat(rotation).y, to the last bit, for less work:
+// a walking agent turns about the vertical only, every frame.
+glm::quat quatFromYaw(float degrees);
+float yawFromQuat(glm::quat rotation);
 
 class ObjectTable {
  public:

@@ -156,26 +156,26 @@ struct NavigationWorld::Impl {
   std::string noMesh;
   bool saidNoMesh = false;
   long nearestSearches = 0;
-  // The last search of the mesh and its answer. Agents chasing one target all ask for its point
-  // in the same frame; the answer depends only on the point, the reach and the mesh, so the
-  // next agent asking for the same point takes it from here instead of searching again.
-  struct LastSearch {
+  // The last answers of nearest() and withinPolygon(), for the same question asked again: game
+  // code that sends a crowd after one target gives every agent the same point in a frame, and
+  // the answers depend on nothing else but the mesh. Forgotten whenever the mesh or the crowd
+  // (whose filter the look-ups use) is made anew.
+  struct LastNearest {
     bool valid = false;
     glm::vec3 point{0.0f};
-    float reach = 0.0f;
+    float reach = 0;
     bool found = false;
     dtPolyRef ref = 0;
     glm::vec3 onMesh{0.0f};
-  } lastSearch;
-  // The same for the last test of a point against an agent's last polygon: the agents chasing
-  // one target mostly found its last point in the same polygon.
-  struct LastInside {
+  } lastNearest;
+  struct LastWithin {
     bool valid = false;
     dtPolyRef ref = 0;
     glm::vec3 point{0.0f};
     bool inside = false;
     glm::vec3 onMesh{0.0f};
-  } lastInside;
+  };
+  mutable LastWithin lastWithin;
   std::vector<std::unique_ptr<AgentRec>> agents{1};  // slot 0 stays empty
   std::vector<std::uint32_t> freeSlots;
 
@@ -187,7 +187,15 @@ struct NavigationWorld::Impl {
     return slot < agents.size() ? agents[slot].get() : nullptr;
   }
 
+  // The same bits: -0 and 0 are told apart, as a look-up might.
+  static bool samePoint(glm::vec3 a, glm::vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+  void forgetLookUps() {
+    lastNearest.valid = false;
+    lastWithin.valid = false;
+  }
+
   void clearMesh() {
+    forgetLookUps();
     for (auto& rec : agents)
       if (rec) rec->index = -1, rec->targetRef = 0;
     if (crowd) dtFreeCrowd(crowd);
@@ -199,8 +207,6 @@ struct NavigationWorld::Impl {
     mesh = nullptr;
     fromCache = false;
     sinceCrowdStep = 0.0f;
-    lastSearch.valid = false;
-    lastInside.valid = false;
   }
 
   // The objects are taken in scene order (roots as created, each tree depth first), not in the
@@ -553,6 +559,7 @@ struct NavigationWorld::Impl {
     dtFreeCrowd(crowd);
     crowd = larger;
     crowdPlaces = places;
+    forgetLookUps();
     for (auto& owned : agents)
       if (owned && owned->index >= 0 && owned->hasTarget && !owned->stopped) requestTarget(*owned);
   }
@@ -587,18 +594,17 @@ struct NavigationWorld::Impl {
   bool nearest(glm::vec3 point, float reach, dtPolyRef& ref, glm::vec3& onMesh) {
     if (!query) return false;
     ++nearestSearches;
-    LastSearch& last = lastSearch;
-    if (!last.valid || last.point != point || last.reach != reach) {
+    LastNearest& last = lastNearest;
+    if (!(last.valid && samePoint(last.point, point) && last.reach == reach)) {
       const float extents[3] = {reach, reach * 2.0f, reach};
-      float found[3] = {0.0f, 0.0f, 0.0f};
-      last.ref = 0;
-      last.found = dtStatusSucceed(query->findNearestPoly(&point.x, extents, crowd->getFilter(0),
-                                                          &last.ref, found)) &&
-                   last.ref != 0;
-      last.onMesh = {found[0], found[1], found[2]};
-      last.point = point;
-      last.reach = reach;
-      last.valid = true;
+      float found[3];
+      last = {true, point, reach, false, 0, glm::vec3(0.0f)};
+      if (dtStatusSucceed(
+              query->findNearestPoly(&point.x, extents, crowd->getFilter(0), &last.ref, found)) &&
+          last.ref != 0) {
+        last.found = true;
+        last.onMesh = {found[0], found[1], found[2]};
+      }
     }
     ref = last.ref;
     if (!last.found) return false;
@@ -648,18 +654,17 @@ struct NavigationWorld::Impl {
   // that point: a point over a polygon within a climb counts as no distance from it, and no
   // other polygon has one so (a neighbour only shares the edges, and one above or below is an
   // agent's height away, more than a climb).
-  bool withinPolygon(dtPolyRef ref, glm::vec3 point, glm::vec3& onMesh) {
-    LastInside& last = lastInside;
-    if (!last.valid || last.ref != ref || last.point != point) {
-      last.inside = testWithinPolygon(ref, point, last.onMesh);
-      last.ref = ref;
-      last.point = point;
-      last.valid = true;
+  bool withinPolygon(dtPolyRef ref, glm::vec3 point, glm::vec3& onMesh) const {
+    LastWithin& last = lastWithin;
+    if (!(last.valid && last.ref == ref && samePoint(last.point, point))) {
+      last = {true, ref, point, false, glm::vec3(0.0f)};
+      last.inside = lookWithinPolygon(ref, point, last.onMesh);
     }
     if (last.inside) onMesh = last.onMesh;
     return last.inside;
   }
-  bool testWithinPolygon(dtPolyRef ref, glm::vec3 point, glm::vec3& onMesh) const {
+
+  bool lookWithinPolygon(dtPolyRef ref, glm::vec3 point, glm::vec3& onMesh) const {
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
     if (!ref || !query || dtStatusFailed(mesh->getTileAndPolyByRef(ref, &tile, &poly)) ||
@@ -911,11 +916,11 @@ void NavigationWorld::lateFrame() {
     const glm::vec2 flat(agent->vel[0], agent->vel[2]);
     if (glm::length(flat) > 0.1f && dt > 0.0f) {
       const float want = glm::degrees(std::atan2(flat.x, flat.y));
-      const float have = eulerFromQuat(objects.worldRotation(rec->object.index())).y;
+      const float have = yawFromQuat(objects.worldRotation(rec->object.index()));
       float delta = std::remainder(want - have, 360.0f);
       const float most = rec->agent->angularSpeed * dt;
       delta = std::clamp(delta, -most, most);
-      objects.setWorldRotation(rec->object.index(), quatFromEuler({0.0f, have + delta, 0.0f}));
+      objects.setWorldRotation(rec->object.index(), quatFromYaw(have + delta));
     }
     // Arrived: within the stopping distance (or next to the point) the walk ends.
     if (rec->hasTarget && !rec->stopped &&

@@ -165,6 +165,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btTriangleInfoMap> edges;  // smooths contacts across a mesh's inner edges
     std::unique_ptr<btCollisionObject> own;    // static and trigger colliders: their own object
     ShapeKey key;
+    int kind = 0;            // ShapeKey::kind of its component, fixed from its creation
     std::uint32_t body = 0;  // the body slot it moves with, 0 for none
     bool active = false;     // counted in its body's shape or in the world
     bool failed = false;     // its shape could not be made for `key` (logged once)
@@ -341,24 +342,44 @@ struct PhysicsWorld::Impl {
     return 0;
   }
 
+  // Which kind of collider a component is, found once: its type never changes, and the casts
+  // cost more than the rest of a step's look at it.
+  static int shapeKind(const host::Collider& collider) {
+    if (dynamic_cast<const host::BoxCollider*>(&collider)) return 1;
+    if (dynamic_cast<const host::CapsuleCollider*>(&collider)) return 2;
+    if (dynamic_cast<const host::SphereCollider*>(&collider)) return 3;
+    if (dynamic_cast<const host::MeshCollider*>(&collider)) return 4;
+    return 0;
+  }
+
   ShapeKey shapeKey(const ColliderRec& rec) const {
     ShapeKey key;
     key.scale = worldScale(engine.objects(), rec.object.index());
-    if (auto* box = dynamic_cast<const host::BoxCollider*>(rec.collider)) {
-      key.kind = 1;
-      key.size = box->size;
-      key.center = box->center;
-    } else if (auto* capsule = dynamic_cast<const host::CapsuleCollider*>(rec.collider)) {
-      key.kind = 2;
-      key.size = {capsule->radius, capsule->height, 0};
-      key.center = capsule->center;
-    } else if (auto* sphere = dynamic_cast<const host::SphereCollider*>(rec.collider)) {
-      key.kind = 3;
-      key.size = {sphere->radius, 0, 0};
-      key.center = sphere->center;
-    } else if (auto* mesh = dynamic_cast<const host::MeshCollider*>(rec.collider)) {
-      key.kind = 4;
-      key.mesh = mesh->mesh.path();
+    key.kind = rec.kind;
+    switch (rec.kind) {
+      case 1: {
+        const auto& box = static_cast<const host::BoxCollider&>(*rec.collider);
+        key.size = box.size;
+        key.center = box.center;
+        break;
+      }
+      case 2: {
+        const auto& capsule = static_cast<const host::CapsuleCollider&>(*rec.collider);
+        key.size = {capsule.radius, capsule.height, 0};
+        key.center = capsule.center;
+        break;
+      }
+      case 3: {
+        const auto& sphere = static_cast<const host::SphereCollider&>(*rec.collider);
+        key.size = {sphere.radius, 0, 0};
+        key.center = sphere.center;
+        break;
+      }
+      case 4:
+        key.mesh = static_cast<const host::MeshCollider&>(*rec.collider).mesh.path();
+        break;
+      default:
+        break;
     }
     return key;
   }
@@ -426,7 +447,7 @@ struct PhysicsWorld::Impl {
       if (!rec) continue;
       host::Collider& c = *rec->collider;
       const bool wanted = engine.objects().inPlay(c);
-      const bool mesh = dynamic_cast<const host::MeshCollider*>(&c) != nullptr;
+      const bool mesh = rec->kind == 4;
       // Triggers and meshes never join a body's compound: they keep an object of their own.
       const std::uint32_t owner = wanted && !c.isTrigger && !mesh ? ownerBody(rec->object) : 0;
       const ShapeKey key = wanted ? shapeKey(*rec) : rec->key;
@@ -942,6 +963,7 @@ void PhysicsWorld::addCollider(host::Collider& collider) {
   Impl::ColliderRec& rec = *impl_->colliders[slot];
   rec.collider = &collider;
   rec.object = collider.object();
+  rec.kind = Impl::shapeKind(collider);
   host::PhysicsAccess::slot(collider) = slot;
   impl_->collidersAdded = true;
 }

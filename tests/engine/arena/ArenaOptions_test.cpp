@@ -63,6 +63,7 @@ TEST(ArenaOptions, RefusesBadValuesByName) {
 TEST(ArenaOptions, TheLineIsJsonWithTheSize) {
   arena::Figures figures;
   figures.medianUs = 83.14;
+  figures.avgUs = 70.46;
   arena::Counts counts;
   counts.volleys = 334;
   const std::string line = arena::resultLine("normal", 12000, {400, 28}, figures, counts);
@@ -72,8 +73,8 @@ TEST(ArenaOptions, TheLineIsJsonWithTheSize) {
   const struct {
     const char* key;
     double value;
-  } fields[] = {
-      {"frames", 12000}, {"agents", 400}, {"pellets", 28}, {"median_us", 83.1}, {"volleys", 334}};
+  } fields[] = {{"frames", 12000},   {"agents", 400},  {"pellets", 28},
+                {"median_us", 83.1}, {"avg_us", 70.5}, {"volleys", 334}};
   for (const auto& field : fields) {
     const engine::json::Value* value = root.find(field.key);
     ASSERT_TRUE(value && value->isNumber()) << field.key << " in " << line;

@@ -1,7 +1,11 @@
 // Objects: handles that go to none on removal, removal timing, hierarchy, scene loads, and the
 // transform conventions (y up, z forward, positive pitch looks down, positive yaw turns right).
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 #include "engine/core/ObjectTable.h"
 #include "host/Errors.h"
@@ -125,6 +129,33 @@ TEST_F(ObjectsTest, TransformsFollowTheFrameOfReference) {
   expectNear(object.position(), {1, 0, -2});
   object.translate({0, 0, 2}, host::Space::World);
   expectNear(object.position(), {1, 0, 0});
+}
+
+// The yaw-only forms a walking agent turns with give every bit the general ones give: the agents'
+// rays and paths depend on them.
+TEST(YawOnly, MatchesTheGeneralAnglesBitForBit) {
+  auto bits = [](glm::quat q) {
+    std::uint32_t out[4];
+    std::memcpy(out, &q, sizeof out);
+    return std::vector<std::uint32_t>(out, out + 4);
+  };
+  const float yaws[] = {0.0f,   -0.0f,  1e-7f,   -1e-7f, 0.3f,    45.0f,  89.999f, 90.0f,
+                        179.9f, 180.0f, -180.0f, 270.5f, 359.99f, 360.0f, -721.3f, 12345.6f};
+  for (const float yaw : yaws) {
+    SCOPED_TRACE(yaw);
+    const glm::quat general = engine::quatFromEuler({0.0f, yaw, 0.0f});
+    EXPECT_EQ(bits(engine::quatFromYaw(yaw)), bits(general));
+    const float back = engine::eulerFromQuat(general).y;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(engine::yawFromQuat(general)),
+              std::bit_cast<std::uint32_t>(back));
+  }
+  // Any rotation, looking straight up and down included, reads back the same yaw.
+  const glm::vec3 angles[] = {{30, 90, 10}, {90, 20, 0}, {270, 200, 45}, {-45, 33, 170}};
+  for (const glm::vec3& euler : angles) {
+    const glm::quat q = engine::quatFromEuler(euler);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(engine::yawFromQuat(q)),
+              std::bit_cast<std::uint32_t>(engine::eulerFromQuat(q).y));
+  }
 }
 
 TEST_F(ObjectsTest, ChildrenFollowTheirParentAndReparentingKeepsTheWorldPose) {
