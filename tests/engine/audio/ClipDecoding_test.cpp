@@ -1,6 +1,8 @@
 // Clips from files: the WAV sample formats, the Ogg Vorbis fixture, and damaged or unsuitable
 // files, which give an empty clip and one log line naming the file however often they are asked
 // for.
+#include <algorithm>
+
 #include "engine/platform/FileBytes.h"
 
 #include "AudioTestSupport.h"
@@ -140,6 +142,23 @@ TEST_F(ClipDecodingTest, DamagedOrUnsuitableFilesGiveAnEmptyClipAndOneLogLine) {
       {"cut-at-page.ogg", cut(ogg, 3690), "ends without its last page"},
       {"cut-in-header.ogg", cut(ogg, 40), "cut-off Ogg page"},
       {"not-vorbis.ogg", withByte(ogg, 29, 'x'), "no Vorbis stream"},
+      // A codebook of 2^22 entries in the setup header, which the decoder gave up on without
+      // freeing what it had allocated for it (the sanitize build's leak check saw that).
+      {"huge-codebook.ogg", withByte(withByte(withByte(ogg, 2271, 0xC8), 2555, 0x35), 3832, 0x32),
+       "a Vorbis codebook of 4194929 entries"},
+      // More comments than the header holds: the decoder failed to allocate the list and then
+      // walked it.
+      {"comment-count.ogg",
+       [&] {
+         const std::string header = "\x03vorbis";
+         auto b = ogg;
+         const std::size_t at =
+             std::size_t(std::search(b.begin(), b.end(), header.begin(), header.end()) - b.begin());
+         const std::size_t vendor = b[at + 7] | std::size_t(b[at + 8]) << 8;
+         for (std::size_t i = 0; i < 4; ++i) b[at + 11 + vendor + i] = i < 3 ? 0xff : 0x7f;
+         return b;
+       }(),
+       "a damaged Vorbis comment header"},
   };
   for (const Bad& c : cases) {
     SCOPED_TRACE(c.name);
