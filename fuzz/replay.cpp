@@ -10,6 +10,12 @@
 #include "engine/replay/Recording.h"
 
 #include "FuzzFile.h"
+#include "FuzzLog.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::quietLog();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto file = fuzz::writeScratch("run.tarnquil-replay", data, size);
