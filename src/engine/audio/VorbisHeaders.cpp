@@ -8,32 +8,25 @@ namespace engine {
 
 namespace {
 
-// The first `count` packets of the stream the file's first page belongs to, put together from
-// their pages' segments; fewer when the file has fewer.
+// The first `count` packets of the file, put together from its pages' segments in file order;
+// fewer when the file has fewer. The decoder reads its headers this way, whatever stream each
+// page says it belongs to.
 std::vector<std::vector<std::uint8_t>> firstPackets(std::span<const std::uint8_t> bytes,
                                                     std::size_t count) {
   constexpr std::size_t kHeader = 27;
   std::vector<std::vector<std::uint8_t>> packets;
   std::vector<std::uint8_t> packet;
   std::size_t at = 0;
-  const auto serial = [&](std::size_t page) {
-    return std::uint32_t(bytes[page + 14]) | std::uint32_t(bytes[page + 15]) << 8 |
-           std::uint32_t(bytes[page + 16]) << 16 | std::uint32_t(bytes[page + 17]) << 24;
-  };
-  const std::uint32_t stream = bytes.size() >= kHeader ? serial(0) : 0;
   while (at + kHeader <= bytes.size() && packets.size() < count) {
     const std::size_t segments = bytes[at + 26];
     if (at + kHeader + segments > bytes.size()) break;
     std::size_t body = at + kHeader + segments;
-    const bool ours = serial(at) == stream;
     for (std::size_t i = 0; i < segments && packets.size() < count; ++i) {
       const std::size_t length = bytes[at + kHeader + i];
       if (body + length > bytes.size()) return packets;
-      if (ours) {
-        packet.insert(packet.end(), bytes.begin() + std::ptrdiff_t(body),
-                      bytes.begin() + std::ptrdiff_t(body + length));
-        if (length < 255) packets.push_back(std::move(packet)), packet.clear();
-      }
+      packet.insert(packet.end(), bytes.begin() + std::ptrdiff_t(body),
+                    bytes.begin() + std::ptrdiff_t(body + length));
+      if (length < 255) packets.push_back(std::move(packet)), packet.clear();
       body += length;
     }
     at = body;

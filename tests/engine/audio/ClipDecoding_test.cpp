@@ -108,6 +108,18 @@ std::vector<std::uint8_t> cut(std::vector<std::uint8_t> bytes, std::size_t size)
   return bytes;
 }
 
+// The Ogg file with its comment count set beyond what its comment header holds, and on request
+// its first page moved to another stream.
+std::vector<std::uint8_t> withCommentCount(std::vector<std::uint8_t> ogg, bool otherStream) {
+  const std::string header = "\x03vorbis";
+  const std::size_t at =
+      std::size_t(std::search(ogg.begin(), ogg.end(), header.begin(), header.end()) - ogg.begin());
+  const std::size_t vendor = ogg[at + 7] | std::size_t(ogg[at + 8]) << 8;
+  for (std::size_t i = 0; i < 4; ++i) ogg[at + 11 + vendor + i] = i < 3 ? 0xff : 0x7f;
+  if (otherStream) ogg[14] ^= 1;  // the first page's stream serial number
+  return ogg;
+}
+
 TEST_F(ClipDecodingTest, DamagedOrUnsuitableFilesGiveAnEmptyClipAndOneLogLine) {
   const WavSpec mono;
   const std::vector<std::uint8_t> wav = wavBytes(mono, tone(mono, 0.1));
@@ -147,17 +159,9 @@ TEST_F(ClipDecodingTest, DamagedOrUnsuitableFilesGiveAnEmptyClipAndOneLogLine) {
       {"huge-codebook.ogg", withByte(withByte(withByte(ogg, 2271, 0xC8), 2555, 0x35), 3832, 0x32),
        "a Vorbis codebook of 4194929 entries"},
       // More comments than the header holds: the decoder failed to allocate the list and then
-      // walked it.
-      {"comment-count.ogg",
-       [&] {
-         const std::string header = "\x03vorbis";
-         auto b = ogg;
-         const std::size_t at =
-             std::size_t(std::search(b.begin(), b.end(), header.begin(), header.end()) - b.begin());
-         const std::size_t vendor = b[at + 7] | std::size_t(b[at + 8]) << 8;
-         for (std::size_t i = 0; i < 4; ++i) b[at + 11 + vendor + i] = i < 3 ? 0xff : 0x7f;
-         return b;
-       }(),
+      // walked it. It reads the headers whatever stream their pages name, and so must the check.
+      {"comment-count.ogg", withCommentCount(ogg, false), "a damaged Vorbis comment header"},
+      {"comment-count-other-stream.ogg", withCommentCount(ogg, true),
        "a damaged Vorbis comment header"},
   };
   for (const Bad& c : cases) {
