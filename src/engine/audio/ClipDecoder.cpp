@@ -1,7 +1,8 @@
 // Sound files into ClipData. WAV is read chunk by chunk, every size checked against what is
 // left of the file; Ogg Vorbis goes to stb_vorbis (the implementation lives in libstb) once its
 // page structure has been walked to the end, because stb_vorbis decodes a cut-off file up to the
-// cut without complaint and we want a damaged file refused, not half a sound.
+// cut without complaint and we want a damaged file refused, not half a sound, and once the sizes
+// in its headers have been checked (VorbisHeaders.h), which stb_vorbis takes on trust.
 #define STB_VORBIS_HEADER_ONLY  // the declarations only: libstb has the decoder
 #include <stb_vorbis.h>
 
