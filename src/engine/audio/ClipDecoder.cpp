@@ -1,7 +1,8 @@
 // Sound files into ClipData. WAV is read chunk by chunk, every size checked against what is
 // left of the file; Ogg Vorbis goes to stb_vorbis (the implementation lives in libstb) once its
 // page structure has been walked to the end, because stb_vorbis decodes a cut-off file up to the
-// cut without complaint and we want a damaged file refused, not half a sound.
+// cut without complaint and we want a damaged file refused, not half a sound, and once the sizes
+// in its headers have been checked (VorbisHeaders.h), which stb_vorbis takes on trust.
 #define STB_VORBIS_HEADER_ONLY  // the declarations only: libstb has the decoder
 #include <stb_vorbis.h>
 
@@ -12,6 +13,7 @@
 #include <limits>
 
 #include "engine/audio/ClipData.h"
+#include "engine/audio/VorbisHeaders.h"
 
 namespace engine {
 namespace {
@@ -200,11 +202,27 @@ bool decodeOgg(std::span<const std::uint8_t> bytes, host::ClipData& out, std::st
     error = "an Ogg file larger than 2 GB";
     return false;
   }
-  if (!oggPagesComplete(bytes, error)) return false;
-  int status = 0;
-  stb_vorbis* vorbis = stb_vorbis_open_memory(bytes.data(), int(bytes.size()), &status, nullptr);
+  VorbisHeaders headers;
+  if (!oggPagesComplete(bytes, error) || !vorbisHeadersFit(bytes, headers, error)) return false;
+  // The decoder works in memory we hand it rather than its own: on some damaged setups it
+  // returns without freeing what it allocated. The memory starts at what real files need, and
+  // always room for the comments (the first thing it allocates, the one failure it cannot
+  // take), and grows while the decoder says it is short, up to a bound no real file comes near.
+  constexpr std::size_t kFirstWorkBytes = 256 * 1024, kMaxWorkBytes = 16u << 20;
+  std::vector<char> work;
+  stb_vorbis* vorbis = nullptr;
+  int status = VORBIS_outofmem;
+  for (std::size_t size = kFirstWorkBytes + 4 * headers.commentBytes;
+       !vorbis && status == VORBIS_outofmem && size <= kMaxWorkBytes; size *= 2) {
+    work.resize(size);
+    const stb_vorbis_alloc memory{work.data(), int(work.size())};
+    vorbis = stb_vorbis_open_memory(bytes.data(), int(bytes.size()), &status, &memory);
+  }
   if (!vorbis) {
-    error = "no Vorbis stream (decoder error " + std::to_string(status) + ")";
+    error = status == VORBIS_outofmem
+                ? "a Vorbis stream whose setup needs more than " +
+                      std::to_string(kMaxWorkBytes >> 20) + " MB"
+                : "no Vorbis stream (decoder error " + std::to_string(status) + ")";
     return false;
   }
   const stb_vorbis_info info = stb_vorbis_get_info(vorbis);

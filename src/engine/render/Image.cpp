@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "engine/platform/FileBytes.h"
+#include "engine/render/JpegTables.h"
 #include "host/Texture.h"
 
 namespace engine {
@@ -78,6 +79,10 @@ bool decodeImage(std::span<const std::uint8_t> bytes, Image& image, std::string&
   if (pngHeaderSize(bytes, headerWidth, headerHeight) &&
       !(sideFits(headerWidth) && sideFits(headerHeight))) {
     error = tooLarge(headerWidth, headerHeight);
+    return false;
+  }
+  if (!jpegTablesDefined(bytes, error)) {
+    error = "the picture is damaged (" + error + ")";
     return false;
   }
   int width = 0, height = 0, channels = 0;

@@ -41,6 +41,20 @@ constexpr std::uint64_t kMaxFrameEvents = 1u << 20;
 constexpr std::uint64_t kMaxScreenSide = 1u << 16;
 constexpr std::uint64_t kMaxModes = 1024;
 
+// A fuzzer's mutations would almost never get past a checksum or the build id, and never reach
+// the records behind them: the fuzz build reads a file whatever those say.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr bool kTrustSeals = false;
+#else
+constexpr bool kTrustSeals = true;
+#endif
+
+// Whether a stored checksum (or build id) stands against the one the reader works out.
+template <class T>
+bool sealHolds(const T& stored, const T& expected) {
+  return !kTrustSeals || stored == expected;
+}
+
 std::optional<std::uint64_t> wholeTicks(double delta) {
   const double ticks = std::round(delta * kTicksPerSecond);
   if (ticks < 0 || ticks > 1e9 || ticks / kTicksPerSecond != delta) return std::nullopt;
@@ -303,9 +317,9 @@ std::optional<Recording> Recording::read(const std::filesystem::path& path, std:
   const std::size_t headerEnd = c.offset();
   const std::uint32_t headerCrc = c.u32();
   if (!c.ok()) return fail("ends inside its header, or its header is damaged");
-  if (crc32(std::span(rec.bytes).first(headerEnd)) != headerCrc)
+  if (!sealHolds(headerCrc, crc32(std::span(rec.bytes).first(headerEnd))))
     return fail("damaged header (its checksum does not match)");
-  if (h.build != buildId())
+  if (!sealHolds(h.build, buildId()))
     return fail("made by another build (" + h.build + "; this is " + buildId() + ")");
 
   // Frames. A record cut off by the end of the file ends the recording at the frame before it.
@@ -321,7 +335,7 @@ std::optional<Recording> Recording::read(const std::filesystem::path& path, std:
       const std::size_t crcAt = c.offset();
       const std::uint32_t crc = c.u32();
       if (!c.ok()) break;
-      if (crc32(std::span(rec.bytes).subspan(checkedFrom, crcAt - checkedFrom)) != crc)
+      if (!sealHolds(crc, crc32(std::span(rec.bytes).subspan(checkedFrom, crcAt - checkedFrom))))
         return fail("damaged at byte " + std::to_string(at) +
                     " or before (a checksum does not match)");
       if (frames != rec.frames.size())
@@ -352,7 +366,7 @@ std::optional<Recording> Recording::read(const std::filesystem::path& path, std:
       const std::size_t crcAt = c.offset();
       const std::uint32_t crc = c.u32();
       if (!c.ok()) break;
-      if (crc32(std::span(rec.bytes).subspan(checkedFrom, crcAt - checkedFrom)) != crc)
+      if (!sealHolds(crc, crc32(std::span(rec.bytes).subspan(checkedFrom, crcAt - checkedFrom))))
         return fail("damaged at byte " + std::to_string(at) +
                     " or before (a checksum does not match)");
       checkedFrom = c.offset();

@@ -1,6 +1,8 @@
 // Clips from files: the WAV sample formats, the Ogg Vorbis fixture, and damaged or unsuitable
 // files, which give an empty clip and one log line naming the file however often they are asked
 // for.
+#include <algorithm>
+
 #include "engine/platform/FileBytes.h"
 
 #include "AudioTestSupport.h"
@@ -106,6 +108,18 @@ std::vector<std::uint8_t> cut(std::vector<std::uint8_t> bytes, std::size_t size)
   return bytes;
 }
 
+// The Ogg file with its comment count set beyond what its comment header holds, and on request
+// its first page moved to another stream.
+std::vector<std::uint8_t> withCommentCount(std::vector<std::uint8_t> ogg, bool otherStream) {
+  const std::string header = "\x03vorbis";
+  const std::size_t at =
+      std::size_t(std::search(ogg.begin(), ogg.end(), header.begin(), header.end()) - ogg.begin());
+  const std::size_t vendor = ogg[at + 7] | std::size_t(ogg[at + 8]) << 8;
+  for (std::size_t i = 0; i < 4; ++i) ogg[at + 11 + vendor + i] = i < 3 ? 0xff : 0x7f;
+  if (otherStream) ogg[14] ^= 1;  // the first page's stream serial number
+  return ogg;
+}
+
 TEST_F(ClipDecodingTest, DamagedOrUnsuitableFilesGiveAnEmptyClipAndOneLogLine) {
   const WavSpec mono;
   const std::vector<std::uint8_t> wav = wavBytes(mono, tone(mono, 0.1));
@@ -140,6 +154,15 @@ TEST_F(ClipDecodingTest, DamagedOrUnsuitableFilesGiveAnEmptyClipAndOneLogLine) {
       {"cut-at-page.ogg", cut(ogg, 3690), "ends without its last page"},
       {"cut-in-header.ogg", cut(ogg, 40), "cut-off Ogg page"},
       {"not-vorbis.ogg", withByte(ogg, 29, 'x'), "no Vorbis stream"},
+      // A codebook of 2^22 entries in the setup header, which the decoder gave up on without
+      // freeing what it had allocated for it (the sanitize build's leak check saw that).
+      {"huge-codebook.ogg", withByte(withByte(withByte(ogg, 2271, 0xC8), 2555, 0x35), 3832, 0x32),
+       "a Vorbis codebook of 4194929 entries"},
+      // More comments than the header holds: the decoder failed to allocate the list and then
+      // walked it. It reads the headers whatever stream their pages name, and so must the check.
+      {"comment-count.ogg", withCommentCount(ogg, false), "a damaged Vorbis comment header"},
+      {"comment-count-other-stream.ogg", withCommentCount(ogg, true),
+       "a damaged Vorbis comment header"},
   };
   for (const Bad& c : cases) {
     SCOPED_TRACE(c.name);

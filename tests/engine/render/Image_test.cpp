@@ -174,6 +174,51 @@ TEST(ImageTest, OversizedHeadersAreRefusedBeforeDecoding) {
   EXPECT_NE(error.find("9000 × 9000"), std::string::npos) << error;
 }
 
+// A scan that names a Huffman table the file never defines would be decoded from whatever
+// memory stb left there, and stops the program on stb's assertion: it is refused first. The
+// tables a progressive scan does not use may be undefined.
+TEST(ImageTest, JpegScansNamingUndefinedTablesAreRefused) {
+  const Bytes rgb(8 * 8 * 3, 128);
+  Bytes jpeg;
+  ASSERT_TRUE(stbi_write_jpg_to_func(appendTo, &jpeg, 8, 8, 3, rgb.data(), 90));
+  std::size_t scan = 0;
+  for (std::size_t i = 0; i + 1 < jpeg.size() && scan == 0; ++i)
+    if (jpeg[i] == 0xff && jpeg[i + 1] == 0xda) scan = i;
+  ASSERT_NE(scan, 0u);
+  const std::size_t firstTables = scan + 6;  // marker, length, count, then component 1's id
+  const struct {
+    std::uint8_t tables;  // DC table << 4 | AC table of the scan's first component
+    const char* error;    // empty: decodes
+  } cases[] = {
+      {0x00, ""},
+      {0x30, "uses DC table 3, which the file never defines"},
+      {0x02, "uses AC table 2, which the file never defines"},
+      {0x0f, "uses AC table 15, which the file never defines"},
+  };
+  // Made by another encoder (jpegtran -progressive): its first DC scan names AC table 0 for
+  // components that get theirs only before the AC scans.
+  {
+    std::ifstream in(TARNQUIL_FIXTURES "/render/pictures/progressive.jpg", std::ios::binary);
+    const Bytes progressive{std::istreambuf_iterator<char>(in), {}};
+    engine::Image image;
+    std::string error;
+    EXPECT_TRUE(engine::decodeImage(progressive, image, error)) << error;
+    EXPECT_EQ(image.width, 2);
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    Bytes bytes = jpeg;
+    bytes[firstTables] = c.tables;
+    engine::Image image;
+    std::string error;
+    EXPECT_EQ(engine::decodeImage(bytes, image, error), *c.error == 0) << error;
+    if (*c.error) {
+      EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+  }
+}
+
 TEST(ImageTest, EncodeRefusesAnImageWhoseSizeDoesNotMatchItsPixels) {
   EXPECT_TRUE(engine::encodePng(engine::Image{2, 2, Bytes(15, 0)}).empty());
   EXPECT_TRUE(engine::encodePng(engine::Image{0, 0, {}}).empty());
