@@ -21,12 +21,7 @@
 
 namespace {
 
-struct Variant {
-  const char* name;
-  float timeScale;
-};
-
-constexpr Variant kVariants[] = {{"normal", 1.0f}, {"slow", 0.1f}};
+using arena::Variant;
 
 double peakRssMb() {
   rusage usage{};
@@ -68,19 +63,4 @@ void run(const Variant& variant, const arena::Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  arena::Options options;
-  std::string error;
-  if (!arena::parseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "bench-Arena: %s\n", error.c_str());
-    return 2;
-  }
-  try {
-    for (const Variant& variant : kVariants)
-      if (options.variant.empty() || options.variant == variant.name) run(variant, options);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "bench-Arena: %s\n", e.what());
-    return 1;
-  }
-  return 0;
-}
+int main(int argc, char** argv) { return arena::benchMain("bench-Arena", argc, argv, run); }

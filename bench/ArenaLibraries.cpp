@@ -65,11 +65,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Variant {
-  const char* name;
-  float timeScale;
-};
-constexpr Variant kVariants[] = {{"normal", 1.0f}, {"slow", 0.1f}};
+using arena::Variant;
 
 btVector3 bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
 btTransform bt(const arena::LibraryLog::Pose& p) {
@@ -348,10 +344,10 @@ class CrowdSide {
       const float extents[3] = {4.0f, 8.0f, 4.0f};
       nearestValid_ = true;
       nearestPoint_ = point;
-      nearestFound_ = dtStatusSucceed(query_->findNearestPoly(&point.x, extents,
-                                                              crowd_->getFilter(0), &nearestRef_,
-                                                              &nearestOnMesh_.x)) &&
-                      nearestRef_ != 0;
+      nearestFound_ =
+          dtStatusSucceed(query_->findNearestPoly(&point.x, extents, crowd_->getFilter(0),
+                                                  &nearestRef_, &nearestOnMesh_.x)) &&
+          nearestRef_ != 0;
     }
     ref = nearestRef_;
     onMesh = nearestOnMesh_;
@@ -603,32 +599,20 @@ void run(const Variant& variant, const arena::Options& options) {
   std::printf(
       "{\"variant\": \"%s\", \"frames\": %ld, \"agents\": %d, \"pellets\": %d, \"avg_us\": %.1f, "
       "\"bullet_us\": %.1f, \"crowd_update_us\": %.1f, \"crowd_requests_us\": %.1f, "
-      "\"rays_us\": %.1f, \"libraries_us\": %.1f, \"ratio\": %.2f, \"ratio_without_requests\": %.2f, "
+      "\"rays_us\": %.1f, \"libraries_us\": %.1f, \"ratio\": %.2f, \"ratio_without_requests\": "
+      "%.2f, "
       "\"bullet_rays_us\": %.1f, "
       "\"replay_frame_us\": %.1f, \"ray_hits\": %ld, \"replay_ray_hits\": %ld, "
       "\"agent_drift_m\": %.4f}\n",
       variant.name, options.frames, options.scale.agents, options.scale.pellets, us(ours),
       us(parts.bullet), us(parts.crowdUpdate), us(parts.crowdRequests), rays, libraries,
-      us(ours) / libraries, us(ours) / (libraries - us(parts.crowdRequests)), us(parts.rays), us(parts.frame), counts.rayHits, parts.rayHits,
-      parts.drift);
+      us(ours) / libraries, us(ours) / (libraries - us(parts.crowdRequests)), us(parts.rays),
+      us(parts.frame), counts.rayHits, parts.rayHits, parts.drift);
   std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  arena::Options options;
-  std::string error;
-  if (!arena::parseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "bench-ArenaLibraries: %s\n", error.c_str());
-    return 2;
-  }
-  try {
-    for (const Variant& variant : kVariants)
-      if (options.variant.empty() || options.variant == variant.name) run(variant, options);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "bench-ArenaLibraries: %s\n", e.what());
-    return 1;
-  }
-  return 0;
+  return arena::benchMain("bench-ArenaLibraries", argc, argv, run);
 }

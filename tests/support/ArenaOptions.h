@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "engine/nav/NavigationWorld.h"
@@ -21,6 +22,13 @@ struct Options {
   std::string variant;  // empty: both
   Scale scale;
 };
+
+// The two speeds the arena runs at: normal (100 s of game time in 12,000 frames) and slow.
+struct Variant {
+  const char* name;
+  float timeScale;
+};
+inline constexpr Variant kVariants[] = {{"normal", 1.0f}, {"slow", 0.1f}};
 
 struct Figures {
   double wallSeconds = 0;
@@ -102,6 +110,26 @@ inline std::string resultLine(const char* variant, long frames, Scale scale, con
                 f.p99Us, f.maxUs, c.physicsSteps, c.volleys, c.bulletsAlive, c.hits, c.respawns,
                 c.rayHits, c.nearTargetPeak, f.navmeshBuildMs, f.peakRssMb);
   return line;
+}
+
+// A bench program's main: `run(variant, options)` for each variant the options ask for. Exit 2
+// after one line naming `program` on an option it cannot use, 1 when a run throws.
+template <class Run>
+int benchMain(const char* program, int argc, char** argv, Run run) {
+  Options options;
+  std::string error;
+  if (!parseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+    return 2;
+  }
+  try {
+    for (const Variant& variant : kVariants)
+      if (options.variant.empty() || options.variant == variant.name) run(variant, options);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", program, e.what());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace arena
