@@ -5,6 +5,10 @@
 // hundreds of thousands of pairs); each object's partners are kept as well, so that one freed
 // leaves every pair it is in at once.
 //
+// The table of a full pool is megabytes, though, and nearly every probe in it missed the cache:
+// the pairs are also kept as a bit matrix over the ids that are in any pair (a pool of a
+// thousand takes 128 KB), which answers instead while it stays that small.
+//
 // Objects are named by small ids that stay unique while the object lives (the world's slots).
 #pragma once
 
@@ -18,7 +22,13 @@ class IgnoredPairs {
   // Either order of the two ids means the same pair.
   void set(std::uint32_t a, std::uint32_t b, bool ignore);
   bool contains(std::uint32_t a, std::uint32_t b) const {
-    return count_ != 0 && find(key(a, b)) != kNowhere;
+    if (count_ == 0) return false;
+    if (!matrixOff_) {
+      const std::uint32_t pa = a < place_.size() ? place_[a] : 0;
+      const std::uint32_t pb = b < place_.size() ? place_[b] : 0;
+      return pa != 0 && pb != 0 && bit(pa - 1, pb - 1);
+    }
+    return find(key(a, b)) != kNowhere;
   }
   // The object is about to be freed (its id may come back for another): its pairs go.
   void forget(std::uint32_t id);
@@ -37,10 +47,23 @@ class IgnoredPairs {
   void erase(std::uint64_t key);
   void rehash(std::size_t size);
 
+  // The matrix: an id's row and column, given when it first takes part in a pair.
+  static constexpr std::size_t kMaxSide = 4096;  // 2 MB; beyond it the table answers alone
+  bool bit(std::uint32_t row, std::uint32_t column) const {
+    return (matrix_[row * (side_ / 64) + column / 64] >> (column % 64)) & 1;
+  }
+  void mark(std::uint32_t a, std::uint32_t b, bool ignore);
+  std::uint32_t placeOf(std::uint32_t id);  // 0 once the matrix is off
+
   std::vector<std::uint64_t> table_;  // a power of two long, at most half of it in use
   std::size_t count_ = 0;             // pairs in the table
   std::size_t used_ = 0;              // slots holding a pair or an erased mark
   std::vector<std::vector<std::uint32_t>> partners_;  // by id
+  std::vector<std::uint32_t> place_;  // by id: its row + 1, 0 for none yet
+  std::vector<std::uint64_t> matrix_;  // side_ rows of side_ bits, both orders of each pair set
+  std::size_t side_ = 0;
+  std::uint32_t placed_ = 0;  // rows given out
+  bool matrixOff_ = false;    // more ids took part than kMaxSide
 };
 
 }  // namespace engine

@@ -247,58 +247,236 @@ struct PhysicsWorld::Impl {
   std::vector<host::ContactPoint> deliveringPoints;
   std::vector<host::Component*> receivers;
 
-  // The boxes of the broadphase's trees a ray enters, nearest first, with the ray cut back to
-  // the closest hit so far: a box entered beyond that hit cannot hold a closer one. Bullet's own
-  // walk tries every box along the whole length, most of them behind the wall a ray stops at.
-  // `visit` tries one proxy's shapes and returns the distance of the closest hit yet.
+  // Rays walk a tree of their own over the world's collision objects, brought up to date by the
+  // first ray after anything moved. Bullet's trees hold each object in a box widened for the pair
+  // search and turned with it (a yawing upright capsule came out up to 1.4 times as wide), and
+  // after many kinematic moves their nodes lie all over the heap: in a crowd a ray entered half
+  // as many boxes again as it needed to, each a cache miss. Here a box is the shape's own where
+  // that lies within Bullet's (where it does not, the object moved since its box was last
+  // updated, and Bullet's box is kept so that rays find what they found before), and the nodes
+  // lie in one array, the two children of a node side by side.
+  struct RayTreeNode {
+    float low[3];
+    std::int32_t child;  // the first of two, side by side; -1 for a leaf
+    float high[3];
+    std::int32_t object;  // a leaf's, in `rayObjects`
+  };
+  struct RayItem {
+    btVector3 low, high;
+    const btCollisionObject* object;
+  };
+  std::vector<RayTreeNode> rayTree;
+  std::vector<RayItem> rayItems;
+  std::vector<const btCollisionObject*> rayObjects;
+  bool rayTreeStale = true;    // something moved
+  bool rayTreeRebuild = true;  // an object joined or left the world, or changed its shape
+  int rayTreeRefits = 0;       // since the last build
+
+  // The boxes a ray enters, nearest first, with the ray cut back to the closest hit so far: a
+  // box entered beyond that hit cannot hold a closer one. `visit` tries one proxy's shapes and
+  // returns the distance of the closest hit yet.
   struct RayNode {
-    const btDbvtNode* node;
+    std::int32_t node;
     btScalar enter;
   };
   std::vector<RayNode> rayStack;
 
+  // A shape's box where it is: a capsule's is its segment's grown by the radius (Bullet turns
+  // the upright box instead); others are Bullet's own.
+  static void tightBounds(const btCollisionShape* shape, const btTransform& pose, btVector3& low,
+                          btVector3& high) {
+    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      const auto* compound = static_cast<const btCompoundShape*>(shape);
+      if (compound->getNumChildShapes() == 0) return shape->getAabb(pose, low, high);
+      low.setValue(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+      high = -low;
+      for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        btVector3 childLow, childHigh;
+        tightBounds(compound->getChildShape(i), pose * compound->getChildTransform(i), childLow,
+                    childHigh);
+        low.setMin(childLow);
+        high.setMax(childHigh);
+      }
+      return;
+    }
+    if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+      const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+      const btScalar r = capsule->getRadius();
+      const btVector3 extent =
+          pose.getBasis().getColumn(capsule->getUpAxis()).absolute() * capsule->getHalfHeight() +
+          btVector3(r, r, r);
+      low = pose.getOrigin() - extent;
+      high = pose.getOrigin() + extent;
+      return;
+    }
+    shape->getAabb(pose, low, high);
+  }
+
+  // The box a ray tests an object by; false for one not in the broadphase.
+  static bool rayBounds(const btCollisionObject& object, btVector3& low, btVector3& high) {
+    const auto* proxy = static_cast<const btDbvtProxy*>(object.getBroadphaseHandle());
+    if (!proxy || !proxy->leaf) return false;
+    const btDbvtVolume& wide = proxy->leaf->volume;
+    tightBounds(object.getCollisionShape(), object.getWorldTransform(), low, high);
+    // Rounding in the closed-form tests must not fall outside the box.
+    const btVector3 pad(1e-3f, 1e-3f, 1e-3f);
+    low -= pad;
+    high += pad;
+    if (!(low.x() >= wide.Mins().x() && low.y() >= wide.Mins().y() &&
+          low.z() >= wide.Mins().z() && high.x() <= wide.Maxs().x() &&
+          high.y() <= wide.Maxs().y() && high.z() <= wide.Maxs().z())) {
+      low = wide.Mins();
+      high = wide.Maxs();
+    }
+    return true;
+  }
+
+  // Objects that only moved keep their places in the tree and its boxes are worked out again
+  // from the leaves up; one that joined or left the world, and every so many steps the moves
+  // themselves, make the tree anew.
+  void refreshRayTree() {
+    constexpr int kRefitsPerBuild = 8;
+    if (rayTreeRebuild || ++rayTreeRefits >= kRefitsPerBuild) return buildRayTree();
+    rayTreeStale = false;
+    // Children come after their parent in the array: going backwards, each node's children
+    // are done before it.
+    for (std::size_t i = rayTree.size(); i-- > 0;) {
+      RayTreeNode& node = rayTree[i];
+      btVector3 low, high;
+      if (node.child < 0) {
+        if (!rayBounds(*rayObjects[node.object], low, high)) return buildRayTree();
+      } else {
+        const RayTreeNode& a = rayTree[node.child];
+        const RayTreeNode& b = rayTree[node.child + 1];
+        for (int k = 0; k < 3; ++k) {
+          low[k] = std::min(a.low[k], b.low[k]);
+          high[k] = std::max(a.high[k], b.high[k]);
+        }
+      }
+      for (int k = 0; k < 3; ++k) {
+        node.low[k] = low[k];
+        node.high[k] = high[k];
+      }
+    }
+  }
+
+  void buildRayTree() {
+    rayTreeStale = false;
+    rayTreeRebuild = false;
+    rayTreeRefits = 0;
+    // Room for every object there can be, so that the tree never grows in the middle of play.
+    const std::size_t room = colliders.size() + bodies.size();
+    if (rayItems.capacity() < room) {
+      rayItems.reserve(room);
+      rayObjects.reserve(room);
+      rayTree.reserve(2 * room);
+    }
+    rayItems.clear();
+    rayObjects.clear();
+    rayTree.clear();
+    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+      const btCollisionObject* object = objects[i];
+      btVector3 low, high;
+      if (rayBounds(*object, low, high)) rayItems.push_back({low, high, object});
+    }
+    if (rayItems.empty()) return;
+    rayTree.push_back({});
+    splitRayTree(0, 0, static_cast<std::int32_t>(rayItems.size()));
+  }
+
+  // Node `node` over items [begin, end): halved at the middle of their centres along the widest
+  // spread of them.
+  void splitRayTree(std::int32_t node, std::int32_t begin, std::int32_t end) {
+    btVector3 low = rayItems[begin].low, high = rayItems[begin].high;
+    btVector3 centreLow = low + high, centreHigh = centreLow;  // centres, doubled
+    for (std::int32_t i = begin + 1; i < end; ++i) {
+      low.setMin(rayItems[i].low);
+      high.setMax(rayItems[i].high);
+      const btVector3 centre = rayItems[i].low + rayItems[i].high;
+      centreLow.setMin(centre);
+      centreHigh.setMax(centre);
+    }
+    for (int a = 0; a < 3; ++a) {
+      rayTree[node].low[a] = low[a];
+      rayTree[node].high[a] = high[a];
+    }
+    if (end - begin == 1) {
+      rayTree[node].child = -1;
+      rayTree[node].object = static_cast<std::int32_t>(rayObjects.size());
+      rayObjects.push_back(rayItems[begin].object);
+      return;
+    }
+    const int axis = (centreHigh - centreLow).maxAxis();
+    const std::int32_t middle = begin + (end - begin) / 2;
+    std::nth_element(rayItems.begin() + begin, rayItems.begin() + middle, rayItems.begin() + end,
+                     [axis](const RayItem& x, const RayItem& y) {
+                       return x.low[axis] + x.high[axis] < y.low[axis] + y.high[axis];
+                     });
+    const auto child = static_cast<std::int32_t>(rayTree.size());
+    rayTree.push_back({});
+    rayTree.push_back({});
+    rayTree[node].child = child;
+    rayTree[node].object = -1;
+    splitRayTree(child, begin, middle);
+    splitRayTree(child + 1, middle, end);
+  }
+
   template <class Visit>
   void castNearestFirst(const btVector3& from, const btVector3& inverse, btScalar reach,
                         Visit&& visit) {
+    if (rayTreeStale || rayTreeRebuild) refreshRayTree();
+    if (rayTree.empty()) return;
     // Box entries and shape hits are worked out differently: a near tie is still tried.
     auto slack = [](btScalar at) { return at + 1e-4f + at * 1e-5f; };
     btScalar clip = reach;
-    auto enter = [&](const btDbvtNode* node, btScalar& t) {
+    // No branch but the last: a ray's boxes are entered and missed in no order a predictor
+    // learns, and the tree is small enough that the tests, not the loads, are what costs.
+    auto enter = [&](const RayTreeNode& node, btScalar& t) {
       btScalar low = 0, high = slack(clip);
-      const btDbvtVolume& box = node->volume;
       for (int i = 0; i < 3; ++i) {
-        btScalar a = (box.Mins()[i] - from[i]) * inverse[i];
-        btScalar b = (box.Maxs()[i] - from[i]) * inverse[i];
-        if (a > b) std::swap(a, b);
-        low = std::max(low, a);
-        high = std::min(high, b);
-        if (low > high) return false;
+        const btScalar a = (node.low[i] - from[i]) * inverse[i];
+        const btScalar b = (node.high[i] - from[i]) * inverse[i];
+        low = std::max(low, std::min(a, b));
+        high = std::min(high, std::max(a, b));
       }
       t = low;
-      return true;
+      return low <= high;
     };
-    // Two entered nodes go on the stack farther first, so that the nearer is taken next.
-    auto pushPair = [&](const btDbvtNode* a, const btDbvtNode* b) {
-      btScalar ta = 0, tb = 0;
-      const bool inA = a && enter(a, ta), inB = b && enter(b, tb);
-      if (inA && inB && ta < tb) {
-        rayStack.push_back({b, tb});
-        rayStack.push_back({a, ta});
-      } else {
-        if (inA) rayStack.push_back({a, ta});
-        if (inB) rayStack.push_back({b, tb});
-      }
-    };
+    // Of two entered children the nearer is taken next and the farther waits on the stack.
     rayStack.clear();
-    pushPair(broadphase.m_sets[0].m_root, broadphase.m_sets[1].m_root);
-    while (!rayStack.empty()) {
-      const RayNode at = rayStack.back();
-      rayStack.pop_back();
-      if (at.enter > slack(clip)) continue;
-      if (at.node->isleaf())
-        clip = visit(static_cast<const btBroadphaseProxy*>(at.node->data));
-      else
-        pushPair(at.node->childs[0], at.node->childs[1]);
+    btScalar rootEnter = 0;
+    if (!enter(rayTree[0], rootEnter)) return;
+    std::int32_t at = 0;
+    while (true) {
+      const RayTreeNode& node = rayTree[at];
+      if (node.child >= 0) {
+        btScalar ta = 0, tb = 0;
+        const bool inA = enter(rayTree[node.child], ta);
+        const bool inB = enter(rayTree[node.child + 1], tb);
+        if (inA && inB) {
+          const bool aFirst = ta < tb;
+          rayStack.push_back({aFirst ? node.child + 1 : node.child, aFirst ? tb : ta});
+          at = aFirst ? node.child : node.child + 1;
+          continue;
+        }
+        if (inA || inB) {
+          at = inA ? node.child : node.child + 1;
+          continue;
+        }
+      } else {
+        clip = visit(rayObjects[node.object]->getBroadphaseHandle());
+      }
+      // The next waiting node the ray still reaches.
+      while (true) {
+        if (rayStack.empty()) return;
+        const RayNode next = rayStack.back();
+        rayStack.pop_back();
+        if (next.enter <= slack(clip)) {
+          at = next.node;
+          break;
+        }
+      }
     }
   }
 
@@ -442,6 +620,7 @@ struct PhysicsWorld::Impl {
   // --- Before the step ------------------------------------------------------------------
 
   void syncColliders() {
+    rayTreeStale = true;
     for (std::uint32_t slot = 1; slot < colliders.size(); ++slot) {
       ColliderRec* rec = colliders[slot].get();
       if (!rec) continue;
@@ -457,6 +636,7 @@ struct PhysicsWorld::Impl {
           (rec->own && ((rec->own->getCollisionFlags() &
                          btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0) != c.isTrigger);
       if (changed) {
+        rayTreeRebuild = true;
         wakeAll();
         if (BodyRec* old = body(rec->body)) old->shapeDirty = true;
         if (BodyRec* now = body(owner)) now->shapeDirty = true;
@@ -514,6 +694,7 @@ struct PhysicsWorld::Impl {
   }
 
   void rebuildShape(std::uint32_t slot, BodyRec& rec) {
+    rayTreeRebuild = true;
     rec.shapeDirty = false;
     // Emptied and filled again rather than made anew: a pooled object that comes back into
     // play rebuilds its body's shape, and a new compound was an allocation each time. A body in
@@ -590,6 +771,7 @@ struct PhysicsWorld::Impl {
         // A body that changes between kinematic and dynamic needs its broadphase filter renewed.
         world.removeRigidBody(&body);
         world.addRigidBody(&body);
+        rayTreeRebuild = true;
       }
       rec.constraints = -1;
     }
@@ -650,6 +832,7 @@ struct PhysicsWorld::Impl {
   }
 
   void syncBodies(float step) {
+    rayTreeStale = true;
     const ObjectTable& objects = engine.objects();
     for (std::uint32_t slot = 1; slot < bodies.size(); ++slot) {
       BodyRec* rec = bodies[slot].get();
@@ -662,6 +845,7 @@ struct PhysicsWorld::Impl {
       if (!wanted && rec->inWorld) {
         world.removeRigidBody(rec->body.get());
         rec->inWorld = false;
+        rayTreeRebuild = true;
       }
       if (rec->shapeDirty) rebuildShape(slot, *rec);
       if (!wanted) continue;
@@ -671,6 +855,7 @@ struct PhysicsWorld::Impl {
       if (!rec->inWorld) {
         world.addRigidBody(rec->body.get());
         rec->inWorld = true;
+        rayTreeRebuild = true;
       }
 
       // An object moved by game code (or a kinematic body's transform) takes the body along.
@@ -872,6 +1057,7 @@ struct PhysicsWorld::Impl {
   void forgetIgnores(const btCollisionObject& object) { ignored.forget(ignoreId(object)); }
 
   void removeCollider(std::uint32_t slot) {
+    rayTreeRebuild = true;
     forgetPairs(slot);
     ColliderRec* rec = colliders[slot].get();
     const std::uint32_t bodySlot = rec->active ? rec->body : 0;
@@ -900,6 +1086,7 @@ struct PhysicsWorld::Impl {
   }
 
   void removeBody(std::uint32_t slot) {
+    rayTreeRebuild = true;
     BodyRec* rec = bodies[slot].get();
     if (rec->inWorld) world.removeRigidBody(rec->body.get());
     emptyManifoldsOf(rec->body.get());
@@ -974,6 +1161,7 @@ void PhysicsWorld::stepWorld(float step) {
   impl_->syncBodies(step);
   impl_->refreshMaterials();
   impl_->world.stepSimulation(step, 0, step);
+  impl_->rayTreeStale = true;  // the bodies moved
   impl_->writeBack();
   impl_->collectContacts();
 }

@@ -35,4 +35,20 @@ TEST(IgnoredPairs, AFullPoolKeepsExactlyItsPairsThroughClearsAndFrees) {
   EXPECT_FALSE(pairs.contains(7, 10));
 }
 
+// More ids in pairs than the bit matrix holds: it gives way to the table, which still knows
+// every pair set before and after.
+TEST(IgnoredPairs, MoreIdsThanTheMatrixHoldsKeepTheirPairs) {
+  engine::IgnoredPairs pairs;
+  constexpr std::uint32_t kIds = 5000;  // a chain 1-2, 2-3, …, with every fifth link cleared
+  for (std::uint32_t a = 1; a < kIds; ++a) pairs.set(a, a + 1, true);
+  for (std::uint32_t a = 1; a < kIds; a += 5) pairs.set(a + 1, a, false);
+  pairs.forget(100);
+  for (std::uint32_t a = 1; a < kIds; ++a) {
+    const bool want = (a - 1) % 5 != 0 && a != 100 && a + 1 != 100;
+    ASSERT_EQ(pairs.contains(a, a + 1), want) << a;
+    ASSERT_EQ(pairs.contains(a + 1, a), want) << a;
+    ASSERT_FALSE(pairs.contains(a, a + 2)) << a;
+  }
+}
+
 }  // namespace

@@ -244,5 +244,152 @@ TEST_F(RaycastTest, RaysThroughAStackHitWhatASearchOverEveryBoxFinds) {
   EXPECT_GT(hits, 100);  // the rays did go through the stack
 }
 
+// Between steps the world rays see changes only where objects leave it: a ray cast right after
+// a wall is removed passes where it stood, and one through a body that lost its collider meets
+// the body's other one.
+TEST_F(RaycastTest, RaysBetweenStepsMissWhatWasJustRemoved) {
+  staticBox("Wall", {0, 0, 5}, {4, 4, 0.2f});
+  host::BoxCollider& back = staticBox("Back", {0, 0, 9}, {4, 4, 0.2f});
+  host::Object cart = host::scene::create("Cart");
+  cart.setPosition({10, 0, 0});
+  cart.addComponent<host::Rigidbody>().isKinematic = true;
+  host::Object front = host::scene::create("Front", cart);
+  front.setLocalPosition({0, 0, 3});
+  front.addComponent<host::BoxCollider>();
+  host::Object rear = host::scene::create("Rear", cart);
+  rear.setLocalPosition({0, 0, 6});
+  rear.addComponent<host::BoxCollider>();
+  steps(1);
+
+  host::RaycastHit hit;
+  ASSERT_TRUE(host::physics::raycast({0, 0, 0}, {0, 0, 1}, 20, hit));
+  EXPECT_EQ(hit.object.name(), "Wall");
+  ASSERT_TRUE(host::physics::raycast({10, 0, 0}, {0, 0, 1}, 20, hit));
+  EXPECT_EQ(hit.object.name(), "Front");
+
+  host::scene::removeNow(front);
+  ASSERT_TRUE(host::physics::raycast({10, 0, 0}, {0, 0, 1}, 20, hit));
+  EXPECT_EQ(hit.object.name(), "Rear");
+  EXPECT_NEAR(hit.distance, 5.5f, 1e-3f);
+  host::scene::removeNow(host::scene::find("Wall"));
+  ASSERT_TRUE(host::physics::raycast({0, 0, 0}, {0, 0, 1}, 20, hit));
+  EXPECT_EQ(hit.object.name(), "Back");
+  host::scene::removeNow(back.object());
+  EXPECT_FALSE(host::physics::raycast({0, 0, 0}, {0, 0, 1}, 20, hit));
+}
+
+// Rays every way through a crowd of kinematic bodies whose capsules sit above their objects (each
+// body a compound), turned about every axis, overlapping, some moved since they joined: each ray
+// hits the capsule a search over all of them finds first. The search walks each capsule as the
+// points within its radius of its segment, apart from the world's shapes and bounds.
+TEST_F(RaycastTest, RaysThroughACrowdOfOffsetCapsulesHitWhatASearchOverEveryCapsuleFinds) {
+  struct Capsule {
+    host::Object object;
+    glm::vec3 a, b;  // the segment's ends
+    float radius;
+  };
+  std::vector<Capsule> capsules;
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> spot(-3, 3), angle(-3.2f, 3.2f), unit(0, 1);
+  auto place = [&](int i) {
+    host::Object object = host::scene::create("C" + std::to_string(i));
+    object.setPosition({spot(random), spot(random) * 0.3f, spot(random)});
+    // Most stand upright and turn about y, as walkers do; every third leans.
+    const glm::quat yaw = glm::angleAxis(angle(random), glm::vec3(0, 1, 0));
+    const glm::quat lean = i % 3 ? glm::quat(1, 0, 0, 0)
+                                 : glm::angleAxis(angle(random) * 0.3f,
+                                                  glm::normalize(glm::vec3(1, 0, unit(random))));
+    object.setRotation(lean * yaw);
+    auto& body = object.addComponent<host::Rigidbody>();
+    body.isKinematic = true;
+    auto& shape = object.addComponent<host::CapsuleCollider>();
+    shape.radius = 0.3f + 0.2f * unit(random);
+    shape.height = 1.2f + unit(random);
+    shape.center = {0.1f * spot(random), shape.height * 0.5f, 0.0f};
+    capsules.push_back({object, {}, {}, shape.radius});
+  };
+  for (int i = 0; i < 40; ++i) place(i);
+  steps(2);
+  for (int i = 0; i < 40; i += 4)  // moved and turned since the last step
+    capsules[i].object.setPosition(capsules[i].object.position() + glm::vec3(0.4f, 0, -0.3f));
+  steps(1);
+  for (Capsule& c : capsules) {
+    const auto* shape = c.object.findComponent<host::CapsuleCollider>();
+    const float half = shape->height * 0.5f - shape->radius;
+    const glm::vec3 at = c.object.position();
+    const glm::quat turn = c.object.rotation();
+    c.a = at + turn * (shape->center - glm::vec3(0, half, 0));
+    c.b = at + turn * (shape->center + glm::vec3(0, half, 0));
+  }
+
+  auto distanceToSegment = [](glm::vec3 p, const Capsule& c) {
+    const glm::vec3 ab = c.b - c.a;
+    const float s = glm::clamp(glm::dot(p - c.a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+    return glm::distance(p, c.a + ab * s);
+  };
+  // The distance from a point moving along the ray to a segment is convex in t: its least is
+  // found by narrowing, and the entry then lies between the start and that least.
+  // `close`: some capsule is only grazed, or starts or ends the ray to within rounding.
+  auto expected = [&](glm::vec3 o, glm::vec3 d, float length, float& best,
+                      bool& close) -> const Capsule* {
+    const Capsule* found = nullptr;
+    best = length;
+    close = false;
+    for (const Capsule& c : capsules) {
+      auto gap = [&](float t) { return distanceToSegment(o + d * t, c) - c.radius; };
+      close |= std::abs(gap(0)) < 1e-3f;
+      if (gap(0) <= 0) continue;  // a ray from inside does not hit it
+      float low = 0, high = length;
+      for (int i = 0; i < 60; ++i) {
+        const float m1 = low + (high - low) / 3, m2 = high - (high - low) / 3;
+        (gap(m1) < gap(m2) ? high : low) = gap(m1) < gap(m2) ? m2 : m1;
+      }
+      close |= std::abs(gap(low)) < 1e-3f;
+      if (gap(low) > 0) continue;
+      float out = 0, in = low;
+      for (int i = 0; i < 60; ++i) {
+        const float m = (out + in) * 0.5f;
+        (gap(m) > 0 ? out : in) = m;
+      }
+      close |= std::abs(in - length) < 1e-3f;
+      if (in <= best) best = in, found = &c;
+    }
+    return found;
+  };
+  std::uniform_real_distribution<float> around(-8, 8), inside(-3, 3), reach(1, 15);
+  int hits = 0;
+  for (int i = 0; i < 600; ++i) {
+    // Half start in the crowd (some inside a capsule), the rest outside aiming into it; every
+    // fourth runs flat, as a walker's aim does.
+    const bool within = i % 2 == 0;
+    const glm::vec3 origin = within ? glm::vec3(inside(random), 0.3f + unit(random), inside(random))
+                                    : glm::vec3(around(random), around(random), around(random));
+    glm::vec3 direction = glm::vec3(inside(random), unit(random) * 2, inside(random)) - origin;
+    if (i % 4 == 1) direction.y = 0;
+    if (glm::length(direction) < 1e-3f) continue;
+    direction = glm::normalize(direction);
+    const float length = reach(random);
+    SCOPED_TRACE(i);
+    float distance = 0;
+    bool close = false;
+    const Capsule* want = expected(origin, direction, length, distance, close);
+    host::RaycastHit hit;
+    const bool got = host::physics::raycast(origin, direction, length, hit);
+    if (close && got != (want != nullptr)) continue;  // may go either way
+    ASSERT_EQ(got, want != nullptr);
+    if (!want) continue;
+    ++hits;
+    if (hit.object != want->object) {
+      // Two capsules entered at the same distance: either is right.
+      EXPECT_NEAR(hit.distance, distance, 1e-3f) << hit.object.name() << " for "
+                                                 << want->object.name();
+      continue;
+    }
+    EXPECT_NEAR(hit.distance, distance, 1e-3f);
+    EXPECT_LT(std::abs(distanceToSegment(hit.point, *want) - want->radius), 2e-3f);
+  }
+  EXPECT_GT(hits, 200);  // the rays did go through the crowd
+}
+
 }  // namespace
 }  // namespace phystest
