@@ -74,7 +74,7 @@ void IgnoredPairs::mark(std::uint32_t a, std::uint32_t b, bool ignore) {
   const std::uint32_t pa = ignore ? placeOf(a) : (a < place_.size() ? place_[a] : 0);
   const std::uint32_t pb = ignore ? placeOf(b) : (b < place_.size() ? place_[b] : 0);
   if (matrixOff_ || pa == 0 || pb == 0) return;
-  for (const auto [row, column] : {std::pair(pa - 1, pb - 1), std::pair(pb - 1, pa - 1)}) {
+  for (const auto& [row, column] : {std::pair(pa - 1, pb - 1), std::pair(pb - 1, pa - 1)}) {
     std::uint64_t& word = matrix_[row * (side_ / 64) + column / 64];
     const std::uint64_t mask = std::uint64_t(1) << (column % 64);
     word = ignore ? word | mask : word & ~mask;
