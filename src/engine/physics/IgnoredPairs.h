@@ -59,7 +59,7 @@ class IgnoredPairs {
   std::size_t count_ = 0;             // pairs in the table
   std::size_t used_ = 0;              // slots holding a pair or an erased mark
   std::vector<std::vector<std::uint32_t>> partners_;  // by id
-  std::vector<std::uint32_t> place_;  // by id: its row + 1, 0 for none yet
+  std::vector<std::uint32_t> place_;                  // by id: its row + 1, 0 for none yet
   std::vector<std::uint64_t> matrix_;  // side_ rows of side_ bits, both orders of each pair set
   std::size_t side_ = 0;
   std::uint32_t placed_ = 0;  // rows given out

@@ -322,9 +322,9 @@ struct PhysicsWorld::Impl {
     const btVector3 pad(1e-3f, 1e-3f, 1e-3f);
     low -= pad;
     high += pad;
-    if (!(low.x() >= wide.Mins().x() && low.y() >= wide.Mins().y() &&
-          low.z() >= wide.Mins().z() && high.x() <= wide.Maxs().x() &&
-          high.y() <= wide.Maxs().y() && high.z() <= wide.Maxs().z())) {
+    if (!(low.x() >= wide.Mins().x() && low.y() >= wide.Mins().y() && low.z() >= wide.Mins().z() &&
+          high.x() <= wide.Maxs().x() && high.y() <= wide.Maxs().y() &&
+          high.z() <= wide.Maxs().z())) {
       low = wide.Mins();
       high = wide.Maxs();
     }

@@ -296,9 +296,9 @@ TEST_F(RaycastTest, RaysThroughACrowdOfOffsetCapsulesHitWhatASearchOverEveryCaps
     object.setPosition({spot(random), spot(random) * 0.3f, spot(random)});
     // Most stand upright and turn about y, as walkers do; every third leans.
     const glm::quat yaw = glm::angleAxis(angle(random), glm::vec3(0, 1, 0));
-    const glm::quat lean = i % 3 ? glm::quat(1, 0, 0, 0)
-                                 : glm::angleAxis(angle(random) * 0.3f,
-                                                  glm::normalize(glm::vec3(1, 0, unit(random))));
+    const glm::quat lean =
+        i % 3 ? glm::quat(1, 0, 0, 0)
+              : glm::angleAxis(angle(random) * 0.3f, glm::normalize(glm::vec3(1, 0, unit(random))));
     object.setRotation(lean * yaw);
     auto& body = object.addComponent<host::Rigidbody>();
     body.isKinematic = true;
@@ -381,8 +381,8 @@ TEST_F(RaycastTest, RaysThroughACrowdOfOffsetCapsulesHitWhatASearchOverEveryCaps
     ++hits;
     if (hit.object != want->object) {
       // Two capsules entered at the same distance: either is right.
-      EXPECT_NEAR(hit.distance, distance, 1e-3f) << hit.object.name() << " for "
-                                                 << want->object.name();
+      EXPECT_NEAR(hit.distance, distance, 1e-3f)
+          << hit.object.name() << " for " << want->object.name();
       continue;
     }
     EXPECT_NEAR(hit.distance, distance, 1e-3f);
