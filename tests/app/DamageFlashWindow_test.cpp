@@ -89,7 +89,11 @@ TEST(DamageFlashWindow, AShotFromTheRightGlowsAtTheRightEdgeAndFades) {
     previousRed = p.r;
   }
   EXPECT_GT(apptest::pixel(first, 320, 2).b, apptest::pixel(first, 320, 2).r + 80);
-  const glm::ivec3 before = apptest::pixel(first, 320, 2);
+  // Before the hit is the shot just before the glow: a loaded machine may draw its first frames
+  // so late that the first shot already comes after the hit.
+  ASSERT_GT(hitShot, 0) << "the glow is in the first shot: no shot before the hit";
+  const glm::ivec3 before =
+      apptest::pixel(apptest::readScreenshot(files[static_cast<std::size_t>(hitShot - 1)]), 320, 2);
   const glm::ivec3 after = apptest::pixel(apptest::readScreenshot(files.back()), 320, 2);
   EXPECT_NEAR(after.r, before.r, 1);
   EXPECT_LT(after.g, before.g);
