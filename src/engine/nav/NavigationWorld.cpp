@@ -575,6 +575,23 @@ struct NavigationWorld::Impl {
     return false;
   }
 
+  // An agent with nothing near it (no other agent and no wall in its query range, as the crowd's
+  // last step found them) walks its next step at its desired velocity, without the avoidance
+  // query: with nothing to avoid, the query only picks the sample nearest that velocity, which
+  // costs the most of the crowd's step and sets a lone agent a little off its line. Once
+  // something is near, the next step avoids again; the crowd finds neighbours and walls afresh
+  // every step, so one that has just come into range waits a single step (1/60 s) for it.
+  void avoidOnlyWhereSomethingIsNear() {
+    for (int i = 0; i < crowd->getAgentCount(); ++i) {
+      dtCrowdAgent* a = crowd->getEditableAgent(i);
+      if (!a->active) continue;
+      if (a->nneis > 0 || a->boundary.getSegmentCount() > 0)
+        a->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+      else
+        a->params.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
+    }
+  }
+
   dtCrowdAgentParams paramsFor(const host::NavMeshAgent& a) const {
     dtCrowdAgentParams p{};
     p.radius = std::max(0.05f, a.radius);
@@ -897,6 +914,7 @@ void NavigationWorld::lateFrame() {
     // The small allowance keeps a frame of exactly one step from waiting for float rounding.
     if (impl_->sinceCrowdStep >= kCrowdStep * 0.999f) {
       impl_->crowd->update(impl_->sinceCrowdStep, nullptr);
+      impl_->avoidOnlyWhereSomethingIsNear();
       impl_->sinceCrowdStep = 0.0f;
     }
   }
