@@ -139,6 +139,10 @@ struct NavigationWorld::Impl {
     glm::vec3 target{0.0f};
     dtPolyRef targetRef = 0;  // the polygon the last destination was found in; 0 for none
     glm::vec3 lastPosition{0.0f};
+    // The flat velocity the agent last turned toward and its heading (degrees): between the
+    // crowd's steps the velocity stays the same, and so does where the agent turns to.
+    glm::vec2 headingFor{0.0f};
+    float heading = 0.0f;
     float speed = -1, acceleration = -1, radius = -1, height = -1;
   };
 
@@ -933,7 +937,11 @@ void NavigationWorld::lateFrame() {
     // Turn toward the motion, about the vertical axis only, at the agent's angular speed.
     const glm::vec2 flat(agent->vel[0], agent->vel[2]);
     if (glm::length(flat) > 0.1f && dt > 0.0f) {
-      const float want = glm::degrees(std::atan2(flat.x, flat.y));
+      if (std::memcmp(&flat, &rec->headingFor, sizeof flat) != 0) {
+        rec->headingFor = flat;
+        rec->heading = glm::degrees(std::atan2(flat.x, flat.y));
+      }
+      const float want = rec->heading;
       const float have = yawFromQuat(objects.worldRotation(rec->object.index()));
       float delta = std::remainder(want - have, 360.0f);
       const float most = rec->agent->angularSpeed * dt;
