@@ -139,6 +139,10 @@ struct NavigationWorld::Impl {
     glm::vec3 target{0.0f};
     dtPolyRef targetRef = 0;  // the polygon the last destination was found in; 0 for none
     glm::vec3 lastPosition{0.0f};
+    // The flat velocity the agent last turned toward and its heading (degrees): between the
+    // crowd's steps the velocity stays the same, and so does where the agent turns to.
+    glm::vec2 headingFor{0.0f};
+    float heading = 0.0f;
     float speed = -1, acceleration = -1, radius = -1, height = -1;
   };
 
@@ -575,6 +579,23 @@ struct NavigationWorld::Impl {
     return false;
   }
 
+  // An agent with nothing near it (no other agent and no wall in its query range, as the crowd's
+  // last step found them) walks its next step at its desired velocity, without the avoidance
+  // query: with nothing to avoid, the query only picks the sample nearest that velocity, which
+  // costs the most of the crowd's step and sets a lone agent a little off its line. Once
+  // something is near, the next step avoids again; the crowd finds neighbours and walls afresh
+  // every step, so one that has just come into range waits a single step (1/60 s) for it.
+  void avoidOnlyWhereSomethingIsNear() {
+    for (int i = 0; i < crowd->getAgentCount(); ++i) {
+      dtCrowdAgent* a = crowd->getEditableAgent(i);
+      if (!a->active) continue;
+      if (a->nneis > 0 || a->boundary.getSegmentCount() > 0)
+        a->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+      else
+        a->params.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
+    }
+  }
+
   dtCrowdAgentParams paramsFor(const host::NavMeshAgent& a) const {
     dtCrowdAgentParams p{};
     p.radius = std::max(0.05f, a.radius);
@@ -897,6 +918,7 @@ void NavigationWorld::lateFrame() {
     // The small allowance keeps a frame of exactly one step from waiting for float rounding.
     if (impl_->sinceCrowdStep >= kCrowdStep * 0.999f) {
       impl_->crowd->update(impl_->sinceCrowdStep, nullptr);
+      impl_->avoidOnlyWhereSomethingIsNear();
       impl_->sinceCrowdStep = 0.0f;
     }
   }
@@ -915,7 +937,11 @@ void NavigationWorld::lateFrame() {
     // Turn toward the motion, about the vertical axis only, at the agent's angular speed.
     const glm::vec2 flat(agent->vel[0], agent->vel[2]);
     if (glm::length(flat) > 0.1f && dt > 0.0f) {
-      const float want = glm::degrees(std::atan2(flat.x, flat.y));
+      if (std::memcmp(&flat, &rec->headingFor, sizeof flat) != 0) {
+        rec->headingFor = flat;
+        rec->heading = glm::degrees(std::atan2(flat.x, flat.y));
+      }
+      const float want = rec->heading;
       const float have = yawFromQuat(objects.worldRotation(rec->object.index()));
       float delta = std::remainder(want - have, 360.0f);
       const float most = rec->agent->angularSpeed * dt;

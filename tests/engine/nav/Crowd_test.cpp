@@ -2,6 +2,7 @@
 // other; the crowd makes room for as many agents as the scene has, also for those that join
 // while others walk; and at its limit it drops those past the end with a single log line, and
 // takes the first in as soon as a place is free.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -45,6 +46,34 @@ TEST_F(CrowdTest, TwentyFiveAgentsSentToOnePointGatherRoundItWithoutOverlapping)
   // keep nudging for the middle, so none is asked to have arrived.
   for (int i = 0; i < kCount; ++i)
     EXPECT_LT(flatDistance(agents[i]->object().position(), goal), 4.5f) << "agent " << i;
+}
+
+// Two agents that start far apart on one line and walk at each other step aside and pass: each
+// walks alone at first, and avoids the other once it is near.
+TEST_F(CrowdTest, TwoAgentsWalkingAtEachOtherOnOneLineStepAsideAndPass) {
+  ASSERT_TRUE(load("open"));
+  constexpr float kRadius = 0.5f;
+  const glm::vec3 south(0, 0, -10), north(0, 0, 10);
+  host::NavMeshAgent& up = addAgent("Up", south);
+  host::NavMeshAgent& down = addAgent("Down", north);
+  for (host::NavMeshAgent* agent : {&up, &down}) {
+    agent->radius = kRadius;
+    agent->stoppingDistance = 0.0f;
+  }
+  ASSERT_TRUE(up.setDestination(north));
+  ASSERT_TRUE(down.setDestination(south));
+  float aside = 0.0f;
+  for (int frame = 0; frame < 20 * 60 && (up.hasPath() || down.hasPath()); ++frame) {
+    frames(1);
+    const glm::vec3 a = up.object().position(), b = down.object().position();
+    ASSERT_GE(flatDistance(a, b), 1.5f * kRadius) << "frame " << frame;
+    aside = std::max({aside, std::abs(a.x), std::abs(b.x)});
+  }
+  EXPECT_FALSE(up.hasPath());
+  EXPECT_FALSE(down.hasPath());
+  EXPECT_LE(flatDistance(up.object().position(), north), 0.1f);
+  EXPECT_LE(flatDistance(down.object().position(), south), 0.1f);
+  EXPECT_GT(aside, 0.5f * kRadius) << "m: they went round each other";
 }
 
 TEST_F(CrowdTest, ThreeHundredAgentsAllWalkAlsoThoseThatJoinWhileOthersWalk) {

@@ -1,6 +1,7 @@
 // One agent walking the mesh: round a wall, to where it stops, at its speed, turning at its
 // angular speed, on a mesh built for the scene's agent size, and slowed by the time scale. The
 // level is a 40 m floor whose top is at y = 0; the "wall" scene has a 12 m wall across the middle.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -69,6 +70,27 @@ TEST_F(WalkingTest, WalksRoundAWallAndStopsWithinItsStoppingDistance) {
   EXPECT_EQ(agent.velocity(), glm::vec3(0.0f));
   frames(30);
   EXPECT_EQ(agent.object().position(), arrived) << "an agent that arrived stays";
+}
+
+// With nothing near it, no other agent and no wall, an agent walks the straight line to its
+// destination: nothing sets it off to one side.
+TEST_F(WalkingTest, ALoneAgentWalksTheStraightLineToItsDestination) {
+  ASSERT_TRUE(load("open"));
+  host::NavMeshAgent& agent = addAgent("Walker", {-4, 0, -6});
+  agent.stoppingDistance = 0.0f;
+  const glm::vec3 start = agent.object().position();
+  const glm::vec3 goal(4, 0, 6);
+  ASSERT_TRUE(agent.setDestination(goal));
+  const std::vector<glm::vec3> path = walk(agent);
+  EXPECT_FALSE(agent.hasPath());
+  const glm::vec2 along = glm::normalize(glm::vec2(goal.x - start.x, goal.z - start.z));
+  float widest = 0.0f;
+  for (const glm::vec3& p : path) {
+    const glm::vec2 from(p.x - start.x, p.z - start.z);
+    widest = std::max(widest, std::abs(from.x * along.y - from.y * along.x));
+  }
+  EXPECT_LT(widest, 1e-4f) << "m off the line";
+  EXPECT_LE(flatDistance(agent.object().position(), goal), 0.06f);
 }
 
 TEST_F(WalkingTest, StopsAtItsStoppingDistanceFromTheDestination) {
