@@ -179,6 +179,10 @@ struct PhysicsWorld::Impl {
     btEmptyShape empty;  // stands in while the body has no collider: it falls but touches nothing
     std::unique_ptr<btRigidBody> body;
     std::vector<std::uint32_t> children;  // collider slot of each compound child
+    // Every collider whose `body` is this one, by slot: a rebuild looks at these only instead of
+    // at every collider, which cost a pass over all of them for each pooled object that came
+    // back or left.
+    std::vector<std::uint32_t> members;
     bool inWorld = false;
     bool shapeDirty = true;
     // Settings as last applied.
@@ -621,6 +625,9 @@ struct PhysicsWorld::Impl {
 
   void syncColliders() {
     rayTreeStale = true;
+    // Waking is the same whether asked once or for every collider that changed: it is done once,
+    // after the pass, instead of a walk over every body for each pooled object in a volley.
+    bool wake = false;
     for (std::uint32_t slot = 1; slot < colliders.size(); ++slot) {
       ColliderRec* rec = colliders[slot].get();
       if (!rec) continue;
@@ -637,7 +644,7 @@ struct PhysicsWorld::Impl {
                          btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0) != c.isTrigger);
       if (changed) {
         rayTreeRebuild = true;
-        wakeAll();
+        wake = true;
         if (BodyRec* old = body(rec->body)) old->shapeDirty = true;
         if (BodyRec* now = body(owner)) now->shapeDirty = true;
         if (rec->own && rec->own->getBroadphaseHandle())
@@ -646,7 +653,7 @@ struct PhysicsWorld::Impl {
         // changed; making it anew cost an allocation every time.
         const bool sameShape = key == rec->key && rec->shape;
         rec->key = key;
-        rec->body = owner;
+        moveToBody(slot, *rec, owner);
         rec->active = wanted;
         rec->failed = false;
         if (wanted && !sameShape) {
@@ -687,10 +694,19 @@ struct PhysicsWorld::Impl {
           rec->lastRotation = rotation;
           rec->own->setWorldTransform(bt(position, rotation));
           world.updateSingleAabb(rec->own.get());
-          if (!c.isTrigger) wakeAll();
+          if (!c.isTrigger) wake = true;
         }
       }
     }
+    if (wake) wakeAll();
+  }
+
+  void moveToBody(std::uint32_t slot, ColliderRec& rec, std::uint32_t owner) {
+    if (owner == rec.body) return;
+    if (BodyRec* old = body(rec.body)) std::erase(old->members, slot);
+    rec.body = owner;
+    if (BodyRec* now = body(owner))
+      now->members.insert(std::lower_bound(now->members.begin(), now->members.end(), slot), slot);
   }
 
   void rebuildShape(std::uint32_t slot, BodyRec& rec) {
@@ -706,9 +722,9 @@ struct PhysicsWorld::Impl {
     const glm::vec3 bodyPosition = objects.worldPosition(rec.object.index());
     const glm::quat bodyRotation = objects.worldRotation(rec.object.index());
     const glm::quat inverse = glm::inverse(bodyRotation);
-    for (std::uint32_t c = 1; c < colliders.size(); ++c) {
+    for (const std::uint32_t c : rec.members) {
       ColliderRec* collider = colliders[c].get();
-      if (!collider || collider->body != slot || !collider->active || !collider->shape) continue;
+      if (!collider->active || !collider->shape) continue;
       glm::vec3 position;
       glm::quat rotation;
       colliderPose(*collider, position, rotation);
@@ -1061,6 +1077,7 @@ struct PhysicsWorld::Impl {
     forgetPairs(slot);
     ColliderRec* rec = colliders[slot].get();
     const std::uint32_t bodySlot = rec->active ? rec->body : 0;
+    moveToBody(slot, *rec, 0);
     if (rec->own && rec->own->getBroadphaseHandle()) world.removeCollisionObject(rec->own.get());
     if (rec->own) {
       emptyManifoldsOf(rec->own.get());
