@@ -145,9 +145,11 @@ class IgnoringDispatcher : public btCollisionDispatcher {
  public:
   IgnoringDispatcher(btCollisionConfiguration* configuration, const IgnoredPairs& ignored)
       : btCollisionDispatcher(configuration), ignored_(ignored) {}
+  // The ignored pairs first: in a volley nearly every pair asked about is two of its spheres,
+  // and the matrix answers that sooner than Bullet's own checks (both only read).
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-    return btCollisionDispatcher::needsCollision(a, b) &&
-           !ignored_.contains(ignoreId(*a), ignoreId(*b));
+    return !ignored_.contains(ignoreId(*a), ignoreId(*b)) &&
+           btCollisionDispatcher::needsCollision(a, b);
   }
 
  private:
