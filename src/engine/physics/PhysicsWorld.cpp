@@ -156,6 +156,61 @@ class IgnoringDispatcher : public btCollisionDispatcher {
   const IgnoredPairs& ignored_;
 };
 
+// Bullet's pair list, where an object that leaves the world goes through the whole list twice:
+// once to free its pairs' algorithms, once more to take its pairs out. With a volley's spheres
+// all paired with one another that list is thousands long, and each sphere that left walked it
+// twice. The first walk is kept and notes where the object's pairs lie; the second then goes to
+// those places only, taking the pairs out in the very order the full walk did (each one taken
+// out moves the list's last pair into its place), so that the pairs that stay keep their order.
+class PairCache : public btHashedOverlappingPairCache {
+ public:
+  PairCache() { places_.reserve(1024); }
+
+  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    btBroadphasePairArray& pairs = getOverlappingPairArray();
+    places_.clear();
+    for (int i = 0; i < pairs.size(); ++i) {
+      btBroadphasePair& pair = pairs[i];
+      if (pair.m_pProxy0 != proxy && pair.m_pProxy1 != proxy) continue;
+      cleanOverlappingPair(pair, dispatcher);
+      places_.push_back(i);
+    }
+    cleaned_ = proxy;
+    cleanedCount_ = pairs.size();
+  }
+
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
+                                             btDispatcher* dispatcher) override {
+    btBroadphasePairArray& pairs = getOverlappingPairArray();
+    // Only straight after the first walk over the same list; otherwise the full walk.
+    if (proxy != cleaned_ || pairs.size() != cleanedCount_) {
+      cleaned_ = nullptr;
+      return btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
+    }
+    cleaned_ = nullptr;
+    // places_[front, back) are the object's pairs still in the list, ascending.
+    std::size_t front = 0, back = places_.size();
+    while (front < back) {
+      const int at = places_[front];
+      const int last = pairs.size() - 1;
+      const btBroadphasePair& pair = pairs[at];
+      removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, dispatcher);
+      if (at == last) {
+        ++front;  // it was the last one itself
+      } else if (places_[back - 1] == last) {
+        --back;  // another of its pairs moved into `at`: taken out next
+      } else {
+        ++front;
+      }
+    }
+  }
+
+ private:
+  std::vector<int> places_;
+  const btBroadphaseProxy* cleaned_ = nullptr;
+  int cleanedCount_ = 0;
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -205,6 +260,7 @@ struct PhysicsWorld::Impl {
   explicit Impl(Engine& engine)
       : engine(engine),
         dispatcher(&configuration, ignored),
+        broadphase(&pairCache),
         world(&dispatcher, &broadphase, &solver, &configuration) {
     world.setGravity(bt(engine.sceneSettings().gravity));
     // A moved box is only marked in its tree; the pairs of all moved boxes are then found in one
@@ -223,6 +279,7 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration configuration;
   IgnoredPairs ignored;  // before the dispatcher, which reads it
   IgnoringDispatcher dispatcher;
+  PairCache pairCache;  // before the broadphase, which keeps its pairs in it
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world;
