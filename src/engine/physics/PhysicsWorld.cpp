@@ -9,6 +9,10 @@
 #include <tuple>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/ComponentTable.h"
 #include "engine/core/ObjectTable.h"
 #include "engine/core/Slots.h"
@@ -162,9 +166,32 @@ class IgnoringDispatcher : public btCollisionDispatcher {
 // twice. The first walk is kept and notes where the object's pairs lie; the second then goes to
 // those places only, taking the pairs out in the very order the full walk did (each one taken
 // out moves the list's last pair into its place), so that the pairs that stay keep their order.
+//
+// An ignored pair that is already in the list is not looked up again: the broadphase finds every
+// overlapping pair afresh each step and asks for each to be added, and with a volley's pellets
+// flying together that was thousands of hash lookups a step of pairs that only ever get skipped.
+// The list itself, and so the order of the pairs that collide, stays what it would have been.
 class PairCache : public btHashedOverlappingPairCache {
  public:
-  PairCache() { places_.reserve(1024); }
+  explicit PairCache(IgnoredPairs& ignored) : ignored_(ignored) { places_.reserve(1024); }
+
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0,
+                                       btBroadphaseProxy* proxy1) override {
+    // Most pairs the broadphase finds are of two agents, which its filter turns away.
+    if (!needsBroadphaseCollision(proxy0, proxy1)) return nullptr;
+    const std::uint32_t a = idOf(proxy0), b = idOf(proxy1);
+    // The broadphase, the only caller, does not use the pair it gets back.
+    if (ignored_.listed(a, b)) return nullptr;
+    btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
+    if (pair) ignored_.setListed(a, b, true);
+    return pair;
+  }
+
+  void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
+                              btDispatcher* dispatcher) override {
+    ignored_.setListed(idOf(proxy0), idOf(proxy1), false);
+    return btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
+  }
 
   void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
     btBroadphasePairArray& pairs = getOverlappingPairArray();
@@ -206,12 +233,106 @@ class PairCache : public btHashedOverlappingPairCache {
   }
 
  private:
+  static std::uint32_t idOf(const btBroadphaseProxy* proxy) {
+    return ignoreId(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+
+  IgnoredPairs& ignored_;
   std::vector<int> places_;
   const btBroadphaseProxy* cleaned_ = nullptr;
   int cleanedCount_ = 0;
 };
 
 }  // namespace
+
+// A shape as the ray test solves it in closed form: spheres, upright capsules and boxes; other
+// shapes are left to Bullet.
+struct RayShape {
+  enum Kind : std::uint8_t { Sphere, Capsule, Box, Other } kind = Other;
+  btVector3 size{0, 0, 0};  // sphere: radius; capsule: radius, half height; box: half extents
+};
+
+RayShape rayShape(const btCollisionShape* shape) {
+  switch (shape->getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE:
+      return {RayShape::Sphere, {static_cast<const btSphereShape*>(shape)->getRadius(), 0, 0}};
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+      if (capsule->getUpAxis() != 1) return {};  // ours are always upright
+      return {RayShape::Capsule, {capsule->getRadius(), capsule->getHalfHeight(), 0}};
+    }
+    case BOX_SHAPE_PROXYTYPE:
+      return {RayShape::Box, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin()};
+    default:
+      return {};
+  }
+}
+
+// Whether rays see an object in the broadphase: triggers they pass through, and the filter is
+// the one of Bullet's ray callbacks (the default group, every mask).
+bool seenByRays(const btCollisionObject& object) {
+  const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+  return !(object.getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) &&
+         (proxy->m_collisionFilterGroup & btBroadphaseProxy::AllFilter) != 0 &&
+         (proxy->m_collisionFilterMask & btBroadphaseProxy::DefaultFilter) != 0;
+}
+
+// A ray's test against a box: where it enters, if it does before `reach`. No branch but the
+// last: a ray's boxes are entered and missed in no order a predictor learns, and the tree is
+// small enough that the tests, not the loads, are what costs. With SSE the three axes go
+// together; the values are the same as one axis after another, since only subtractions,
+// products, minima and maxima of the same numbers are taken.
+class RaySlabs {
+ public:
+  RaySlabs(const btVector3& from, const btVector3& inverse) {
+#if defined(__SSE2__)
+    from_ = _mm_setr_ps(from.x(), from.y(), from.z(), 0.0f);
+    inverse_ = _mm_setr_ps(inverse.x(), inverse.y(), inverse.z(), 0.0f);
+#else
+    for (int i = 0; i < 3; ++i) {
+      from_[i] = from[i];
+      inverse_[i] = inverse[i];
+    }
+#endif
+  }
+
+  // `low` and `high` are followed by one more 4-byte field each, which is read and ignored.
+  bool enter(const float* low, const float* high, btScalar reach, btScalar& t) const {
+#if defined(__SSE2__)
+    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    // The fourth lane is 0 in both boxes and in the ray, so it enters at 0.
+    const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_and_ps(_mm_loadu_ps(low), xyz), from_), inverse_);
+    const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_and_ps(_mm_loadu_ps(high), xyz), from_), inverse_);
+    __m128 in = _mm_max_ps(_mm_min_ps(a, b), _mm_setzero_ps());
+    // ... and its leaving is the reach.
+    __m128 out =
+        _mm_or_ps(_mm_and_ps(_mm_max_ps(a, b), xyz), _mm_andnot_ps(xyz, _mm_set1_ps(reach)));
+    in = _mm_max_ps(in, _mm_movehl_ps(in, in));
+    in = _mm_max_ss(in, _mm_shuffle_ps(in, in, 1));
+    out = _mm_min_ps(out, _mm_movehl_ps(out, out));
+    out = _mm_min_ss(out, _mm_shuffle_ps(out, out, 1));
+    t = _mm_cvtss_f32(in);
+    return _mm_comile_ss(in, out);
+#else
+    btScalar in = 0, out = reach;
+    for (int i = 0; i < 3; ++i) {
+      const btScalar a = (low[i] - from_[i]) * inverse_[i];
+      const btScalar b = (high[i] - from_[i]) * inverse_[i];
+      in = std::max(in, std::min(a, b));
+      out = std::min(out, std::max(a, b));
+    }
+    t = in;
+    return in <= out;
+#endif
+  }
+
+ private:
+#if defined(__SSE2__)
+  __m128 from_, inverse_;
+#else
+  btScalar from_[3], inverse_[3];
+#endif
+};
 
 struct PhysicsWorld::Impl {
   struct ColliderRec {
@@ -260,6 +381,7 @@ struct PhysicsWorld::Impl {
   explicit Impl(Engine& engine)
       : engine(engine),
         dispatcher(&configuration, ignored),
+        pairCache(ignored),
         broadphase(&pairCache),
         world(&dispatcher, &broadphase, &solver, &configuration) {
     world.setGravity(bt(engine.sceneSettings().gravity));
@@ -322,15 +444,26 @@ struct PhysicsWorld::Impl {
     float low[3];
     std::int32_t child;  // the first of two, side by side; -1 for a leaf
     float high[3];
-    std::int32_t object;  // a leaf's, in `rayObjects`
+    std::int32_t object;  // a leaf's, in `rayLeaves`
   };
+  static_assert(sizeof(RayTreeNode) == 32, "a box's corners are read four floats at a time");
   struct RayItem {
     btVector3 low, high;
     const btCollisionObject* object;
   };
+  // A leaf holds what the ray test needs of its object, taken as the tree is built or brought up
+  // to date: a ray that reached a leaf through the object, its shape and its compound's child
+  // missed the cache at nearly every step, which in a crowd cost more than the boxes.
+  struct RayLeaf {
+    btTransform pose;  // the shape's in the world (a one-child compound's child's)
+    RayShape shape;    // Other: tried through the object
+    const btCollisionObject* object = nullptr;
+    int child = -1;     // the compound child `shape` is, -1 for the object's own shape
+    bool seen = false;  // seenByRays
+  };
   std::vector<RayTreeNode> rayTree;
   std::vector<RayItem> rayItems;
-  std::vector<const btCollisionObject*> rayObjects;
+  std::vector<RayLeaf> rayLeaves;
   bool rayTreeStale = true;    // something moved
   bool rayTreeRebuild = true;  // an object joined or left the world, or changed its shape
   int rayTreeRefits = 0;       // since the last build
@@ -375,6 +508,26 @@ struct PhysicsWorld::Impl {
     shape->getAabb(pose, low, high);
   }
 
+  // What a leaf holds of its object, as the object is now.
+  static void takeLeaf(RayLeaf& leaf) {
+    const btCollisionObject& object = *leaf.object;
+    leaf.seen = seenByRays(object);
+    const btCollisionShape* shape = object.getCollisionShape();
+    leaf.pose = object.getWorldTransform();
+    leaf.child = -1;
+    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      const auto* compound = static_cast<const btCompoundShape*>(shape);
+      if (compound->getNumChildShapes() != 1) {
+        leaf.shape = {};
+        return;
+      }
+      leaf.child = 0;
+      shape = compound->getChildShape(0);
+      leaf.pose = leaf.pose * compound->getChildTransform(0);
+    }
+    leaf.shape = rayShape(shape);
+  }
+
   // The box a ray tests an object by; false for one not in the broadphase.
   static bool rayBounds(const btCollisionObject& object, btVector3& low, btVector3& high) {
     const auto* proxy = static_cast<const btDbvtProxy*>(object.getBroadphaseHandle());
@@ -407,7 +560,9 @@ struct PhysicsWorld::Impl {
       RayTreeNode& node = rayTree[i];
       btVector3 low, high;
       if (node.child < 0) {
-        if (!rayBounds(*rayObjects[node.object], low, high)) return buildRayTree();
+        RayLeaf& leaf = rayLeaves[node.object];
+        if (!rayBounds(*leaf.object, low, high)) return buildRayTree();
+        takeLeaf(leaf);
       } else {
         const RayTreeNode& a = rayTree[node.child];
         const RayTreeNode& b = rayTree[node.child + 1];
@@ -431,11 +586,11 @@ struct PhysicsWorld::Impl {
     const std::size_t room = colliders.size() + bodies.size();
     if (rayItems.capacity() < room) {
       rayItems.reserve(room);
-      rayObjects.reserve(room);
+      rayLeaves.reserve(room);
       rayTree.reserve(2 * room);
     }
     rayItems.clear();
-    rayObjects.clear();
+    rayLeaves.clear();
     rayTree.clear();
     const btCollisionObjectArray& objects = world.getCollisionObjectArray();
     for (int i = 0; i < objects.size(); ++i) {
@@ -466,8 +621,10 @@ struct PhysicsWorld::Impl {
     }
     if (end - begin == 1) {
       rayTree[node].child = -1;
-      rayTree[node].object = static_cast<std::int32_t>(rayObjects.size());
-      rayObjects.push_back(rayItems[begin].object);
+      rayTree[node].object = static_cast<std::int32_t>(rayLeaves.size());
+      RayLeaf& leaf = rayLeaves.emplace_back();
+      leaf.object = rayItems[begin].object;
+      takeLeaf(leaf);
       return;
     }
     const int axis = (centreHigh - centreLow).maxAxis();
@@ -493,18 +650,9 @@ struct PhysicsWorld::Impl {
     // Box entries and shape hits are worked out differently: a near tie is still tried.
     auto slack = [](btScalar at) { return at + 1e-4f + at * 1e-5f; };
     btScalar clip = reach;
-    // No branch but the last: a ray's boxes are entered and missed in no order a predictor
-    // learns, and the tree is small enough that the tests, not the loads, are what costs.
+    const RaySlabs slabs(from, inverse);
     auto enter = [&](const RayTreeNode& node, btScalar& t) {
-      btScalar low = 0, high = slack(clip);
-      for (int i = 0; i < 3; ++i) {
-        const btScalar a = (node.low[i] - from[i]) * inverse[i];
-        const btScalar b = (node.high[i] - from[i]) * inverse[i];
-        low = std::max(low, std::min(a, b));
-        high = std::min(high, std::max(a, b));
-      }
-      t = low;
-      return low <= high;
+      return slabs.enter(node.low, node.high, slack(clip), t);
     };
     // Of two entered children the nearer is taken next and the farther waits on the stack.
     rayStack.clear();
@@ -528,7 +676,7 @@ struct PhysicsWorld::Impl {
           continue;
         }
       } else {
-        clip = visit(rayObjects[node.object]->getBroadphaseHandle());
+        clip = visit(rayLeaves[node.object]);
       }
       // The next waiting node the ray still reaches.
       while (true) {
@@ -1283,9 +1431,7 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDista
     using ClosestRayResultCallback::ClosestRayResultCallback;
     int childIndex = -1;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-      const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      if (object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
-      return ClosestRayResultCallback::needsCollision(proxy);
+      return seenByRays(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
                              bool normalInWorld) override {
@@ -1338,29 +1484,30 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDista
       return true;
     }
     // False when the shape is not one solved here.
-    bool cast(btCollisionObject* object, const btCollisionShape* shape, const btTransform& pose,
-              int child) {
+    bool cast(const btCollisionObject* object, const btCollisionShape* shape,
+              const btTransform& pose, int child) {
+      return solve(object, rayShape(shape), pose, child);
+    }
+    bool solve(const btCollisionObject* object, const RayShape& shape, const btTransform& pose,
+               int child) {
+      if (shape.kind == RayShape::Other) return false;
       const btVector3 o = pose.invXform(from);
       const btVector3 d = pose.getBasis().transpose() * unit;
       btScalar t = 0;
       btVector3 n;
       bool hit = false;
-      switch (shape->getShapeType()) {
-        case SPHERE_SHAPE_PROXYTYPE:
-          hit = raySphere(o, d, static_cast<const btSphereShape*>(shape)->getRadius(), reach, t, n);
+      switch (shape.kind) {
+        case RayShape::Sphere:
+          hit = raySphere(o, d, shape.size.x(), reach, t, n);
           break;
-        case CAPSULE_SHAPE_PROXYTYPE: {
-          const auto* capsule = static_cast<const btCapsuleShape*>(shape);
-          if (capsule->getUpAxis() != 1) return false;  // ours are always upright
-          hit = rayCapsule(o, d, capsule->getRadius(), capsule->getHalfHeight(), reach, t, n);
+        case RayShape::Capsule:
+          hit = rayCapsule(o, d, shape.size.x(), shape.size.y(), reach, t, n);
           break;
-        }
-        case BOX_SHAPE_PROXYTYPE:
-          hit = rayBox(o, d, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(),
-                       reach, t, n);
+        case RayShape::Box:
+          hit = rayBox(o, d, shape.size, reach, t, n);
           break;
-        default:
-          return false;
+        case RayShape::Other:
+          break;
       }
       const btScalar fraction = t / reach;
       if (hit && fraction < closest.m_closestHitFraction) {
@@ -1375,8 +1522,10 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDista
   };
   Caster caster(callback, from, to, bt(unit), reach);
   impl_->castNearestFirst(
-      from, caster.m_rayDirectionInverse, reach, [&](const btBroadphaseProxy* proxy) {
-        caster.process(proxy);
+      from, caster.m_rayDirectionInverse, reach, [&](const Impl::RayLeaf& leaf) {
+        // A shape solved here is tried straight from its leaf, the rest through the object.
+        if (leaf.seen && !caster.solve(leaf.object, leaf.shape, leaf.pose, leaf.child))
+          caster.process(leaf.object->getBroadphaseHandle());
         return callback.hasHit() ? callback.m_closestHitFraction * reach : reach;
       });
   if (!callback.hasHit()) return false;
