@@ -35,8 +35,10 @@
 // and arrival checks, and contact reports (the replay reads no manifold). It drives the libraries
 // as the engine does: kinematic bodies take the logged poses before a step, a sphere joins or
 // leaves the world at the next step, and a destination moves the path's end when it lies in the
-// polygon the path ends in, else asks for a new path. Bullet-against-Bullet sphere pairs are
-// left out by collision groups instead of our ignored pairs.
+// polygon the path ends in, else asks for a new path, and after each crowd step it sets which
+// agents avoid and how finely with the engine's own rule (engine/nav/CrowdAvoidance.h).
+// Bullet-against-Bullet sphere pairs are left out by collision groups instead of our ignored
+// pairs.
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
@@ -56,6 +58,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/nav/CrowdAvoidance.h"
 #include "engine/platform/FileBytes.h"
 
 #include "ArenaOptions.h"
@@ -250,6 +253,7 @@ class CrowdSide {
         dtStatusFailed(query_->init(mesh_, 2048)) ||
         !crowd_->init(places, std::max(arena::kAgentRadius, 2.0f), mesh_))
       throw std::runtime_error("the navigation mesh file was refused");
+    engine::setUpAvoidance(*crowd_);
     params_.radius = arena::kAgentRadius;
     params_.height = arena::kAgentHeight;
     params_.maxAcceleration = 8.0f;
@@ -260,7 +264,7 @@ class CrowdSide {
                           DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE |
                           DT_CROWD_SEPARATION;
     params_.separationWeight = 2.0f;
-    params_.obstacleAvoidanceType = 3;
+    params_.obstacleAvoidanceType = engine::kCloseAvoidance;
     agents_.resize(static_cast<std::size_t>(agents));
     for (int i = 0; i < agents; ++i) place(i, agentPoses[i].position);
   }
@@ -285,13 +289,17 @@ class CrowdSide {
       agent.target = before;
   }
 
-  void update(float frameTime) {
+  // True when the crowd stepped.
+  bool update(float frameTime) {
     sinceStep_ += frameTime;
-    if (frameTime > 0 && sinceStep_ >= (1.0f / 60.0f) * 0.999f) {
-      crowd_->update(sinceStep_, nullptr);
-      sinceStep_ = 0;
-    }
+    if (!(frameTime > 0 && sinceStep_ >= (1.0f / 60.0f) * 0.999f)) return false;
+    crowd_->update(sinceStep_, nullptr);
+    sinceStep_ = 0;
+    return true;
   }
+
+  // Ours, as the engine does it after each step: which agents avoid, and how finely.
+  void chooseAvoidance() { engine::chooseAvoidance(*crowd_); }
 
   // The engine's walk ends within 5 cm of the destination, as it checks after every frame.
   void arrivals() {
@@ -489,8 +497,9 @@ class Replay {
     }
     handle(next, false, 0);
     const Clock::time_point start = Clock::now();
-    crowd_.update(static_cast<float>(frameTime_));
+    const bool stepped = crowd_.update(static_cast<float>(frameTime_));
     parts_.crowdUpdate += static_cast<double>((Clock::now() - start).count());
+    if (stepped) crowd_.chooseAvoidance();  // ours, untimed
     parts_.frame += static_cast<double>((Clock::now() - frameStart).count());
     crowd_.arrivals();  // ours, untimed: it only reads the agents and rarely halts one
     if (frame + 1 < frames)

@@ -19,6 +19,7 @@
 
 #include "engine/core/ObjectTable.h"
 #include "engine/core/Slots.h"
+#include "engine/nav/CrowdAvoidance.h"
 #include "engine/nav/NavigationAccess.h"
 #include "engine/physics/ObjMesh.h"
 #include "engine/platform/FileBytes.h"
@@ -56,14 +57,6 @@ constexpr float kArrival = 0.05f;
 // between its steps each frame carries the agents along their last velocity instead, so they
 // still move every frame by the frame time.
 constexpr float kCrowdStep = 1.0f / 60.0f;  // game s
-// The crowd's two ways of sampling velocities to avoid others (its avoidance settings by
-// number): Detour's own, and a coarser one for agents on their way, farther than
-// kCloseSteering (m) from their destination and at kCruising of their speed or more. See
-// chooseAvoidance().
-constexpr unsigned char kCloseAvoidance = 0;
-constexpr unsigned char kOnTheWayAvoidance = 1;
-constexpr float kCloseSteering = 2.0f;
-constexpr float kCruising = 0.5f;  // of the agent's speed
 
 std::uint64_t fnv(const void* data, std::size_t size, std::uint64_t hash = 1469598103934665603ull) {
   const auto* bytes = static_cast<const unsigned char*>(data);
@@ -540,10 +533,7 @@ struct NavigationWorld::Impl {
   dtCrowd* newCrowd(int places) const {
     dtCrowd* made = dtAllocCrowd();
     if (made && made->init(places, std::max(engine.sceneSettings().agentRadius, 2.0f), mesh)) {
-      // The sampling on the way: three rounds of refining instead of Detour's five.
-      dtObstacleAvoidanceParams onTheWay = *made->getObstacleAvoidanceParams(kCloseAvoidance);
-      onTheWay.adaptiveDepth = 3;
-      made->setObstacleAvoidanceParams(kOnTheWayAvoidance, &onTheWay);
+      setUpAvoidance(*made);
       return made;
     }
     dtFreeCrowd(made);
@@ -590,40 +580,6 @@ struct NavigationWorld::Impl {
     dtFree(data);
     mesh = nullptr;
     return false;
-  }
-
-  // How each agent avoids at the crowd's next step, from what its last step found.
-  //
-  // An agent with nothing near it (no other agent and no wall in its query range) walks its next
-  // step at its desired velocity, without the avoidance query: with nothing to avoid, the query
-  // only picks the sample nearest that velocity, which costs the most of the crowd's step and
-  // sets a lone agent a little off its line. Once something is near, the next step avoids again;
-  // the crowd finds neighbours and walls afresh every step, so one that has just come into range
-  // waits a single step (1/60 s) for it.
-  //
-  // An agent on its way, farther than kCloseSteering from its destination and already at
-  // kCruising of its speed, samples its velocity more coarsely, which costs 40 % less: walking
-  // between others, the coarser choice steers round them as well (the crowd-tracks tool's
-  // figures and pictures). The fine samples are for the rest. Slowing down to stop, or standing,
-  // an agent needs the samples near zero velocity: with the coarse ones, one jostled by its
-  // neighbours kept stepping to and fro. Setting off among others, the coarse ones held some
-  // back at half the pace of the rest.
-  void chooseAvoidance() {
-    for (int i = 0; i < crowd->getAgentCount(); ++i) {
-      dtCrowdAgent* a = crowd->getEditableAgent(i);
-      if (!a->active) continue;
-      if (a->nneis > 0 || a->boundary.getSegmentCount() > 0)
-        a->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-      else
-        a->params.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
-      const bool onItsWay = a->targetState != DT_CROWDAGENT_TARGET_NONE &&
-                            a->targetState != DT_CROWDAGENT_TARGET_FAILED &&
-                            a->targetState != DT_CROWDAGENT_TARGET_VELOCITY &&
-                            dtVdist2DSqr(a->npos, a->targetPos) > kCloseSteering * kCloseSteering;
-      const float cruise = kCruising * a->params.maxSpeed;
-      const bool cruising = dtVlenSqr(a->vel) >= cruise * cruise;
-      a->params.obstacleAvoidanceType = onItsWay && cruising ? kOnTheWayAvoidance : kCloseAvoidance;
-    }
   }
 
   dtCrowdAgentParams paramsFor(const host::NavMeshAgent& a) const {
@@ -948,7 +904,7 @@ void NavigationWorld::lateFrame() {
     // The small allowance keeps a frame of exactly one step from waiting for float rounding.
     if (impl_->sinceCrowdStep >= kCrowdStep * 0.999f) {
       impl_->crowd->update(impl_->sinceCrowdStep, nullptr);
-      impl_->chooseAvoidance();
+      chooseAvoidance(*impl_->crowd);
       impl_->sinceCrowdStep = 0.0f;
     }
   }
