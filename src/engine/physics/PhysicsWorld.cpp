@@ -243,8 +243,6 @@ class PairCache : public btHashedOverlappingPairCache {
   int cleanedCount_ = 0;
 };
 
-}  // namespace
-
 // A shape as the ray test solves it in closed form: spheres, upright capsules and boxes; other
 // shapes are left to Bullet.
 struct RayShape {
@@ -333,6 +331,8 @@ class RaySlabs {
   btScalar from_[3], inverse_[3];
 #endif
 };
+
+}  // namespace
 
 struct PhysicsWorld::Impl {
   struct ColliderRec {
