@@ -56,40 +56,29 @@ std::uint32_t IgnoredPairs::placeOf(std::uint32_t id) {
     if (side > kMaxSide) {
       matrixOff_ = true;
       std::vector<std::uint64_t>().swap(matrix_);
-      std::vector<std::uint64_t>().swap(listed_);
       return 0;
     }
-    for (std::vector<std::uint64_t>* bits : {&matrix_, &listed_}) {
-      std::vector<std::uint64_t> grown(side * side / 64, 0);
-      for (std::size_t row = 0; row < side_; ++row)
-        std::copy_n(bits->begin() + row * (side_ / 64), side_ / 64,
-                    grown.begin() + row * (side / 64));
-      bits->swap(grown);
-    }
+    std::vector<std::uint64_t> grown(side * side / 64, 0);
+    for (std::size_t row = 0; row < side_; ++row)
+      std::copy_n(matrix_.begin() + row * (side_ / 64), side_ / 64,
+                  grown.begin() + row * (side / 64));
+    matrix_.swap(grown);
     side_ = side;
   }
   place_[id] = ++placed_;
   return placed_;
 }
 
-void IgnoredPairs::mark(std::vector<std::uint64_t>& bits, std::uint32_t a, std::uint32_t b,
-                        bool on) {
-  // Only an ignored pair is set, so both ids of one that is cleared have their place (unless the
-  // matrix is off).
-  const bool ignored = &bits == &matrix_;
-  const std::uint32_t pa = on && ignored ? placeOf(a) : (a < place_.size() ? place_[a] : 0);
-  const std::uint32_t pb = on && ignored ? placeOf(b) : (b < place_.size() ? place_[b] : 0);
+void IgnoredPairs::mark(std::uint32_t a, std::uint32_t b, bool ignore) {
+  // A pair that goes was in the matrix, so both ids have their place (unless it is off).
+  const std::uint32_t pa = ignore ? placeOf(a) : (a < place_.size() ? place_[a] : 0);
+  const std::uint32_t pb = ignore ? placeOf(b) : (b < place_.size() ? place_[b] : 0);
   if (matrixOff_ || pa == 0 || pb == 0) return;
   for (const auto& [row, column] : {std::pair(pa - 1, pb - 1), std::pair(pb - 1, pa - 1)}) {
-    std::uint64_t& word = bits[row * (side_ / 64) + column / 64];
+    std::uint64_t& word = matrix_[row * (side_ / 64) + column / 64];
     const std::uint64_t mask = std::uint64_t(1) << (column % 64);
-    word = on ? word | mask : word & ~mask;
+    word = ignore ? word | mask : word & ~mask;
   }
-}
-
-void IgnoredPairs::setListed(std::uint32_t a, std::uint32_t b, bool listed) {
-  if (listed && !contains(a, b)) return;
-  mark(listed_, a, b, listed);
 }
 
 void IgnoredPairs::set(std::uint32_t a, std::uint32_t b, bool ignore) {
@@ -98,8 +87,7 @@ void IgnoredPairs::set(std::uint32_t a, std::uint32_t b, bool ignore) {
   const bool present = count_ != 0 && find(k) != kNowhere;
   if (ignore == present) return;
   if (partners_.size() <= std::max(a, b)) partners_.resize(std::max(a, b) + 1);
-  mark(matrix_, a, b, ignore);
-  if (!ignore) mark(listed_, a, b, false);
+  mark(a, b, ignore);
   if (ignore) {
     insert(k);
     partners_[a].push_back(b);
@@ -115,8 +103,7 @@ void IgnoredPairs::forget(std::uint32_t id) {
   if (id >= partners_.size()) return;
   for (const std::uint32_t other : partners_[id]) {
     erase(key(id, other));
-    mark(matrix_, id, other, false);
-    mark(listed_, id, other, false);
+    mark(id, other, false);
     std::erase(partners_[other], id);
   }
   partners_[id].clear();

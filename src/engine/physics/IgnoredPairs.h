@@ -26,24 +26,12 @@ class IgnoredPairs {
     if (!matrixOff_) {
       const std::uint32_t pa = a < place_.size() ? place_[a] : 0;
       const std::uint32_t pb = b < place_.size() ? place_[b] : 0;
-      return pa != 0 && pb != 0 && bit(matrix_, pa - 1, pb - 1);
+      return pa != 0 && pb != 0 && bit(pa - 1, pb - 1);
     }
     return find(key(a, b)) != kNowhere;
   }
   // The object is about to be freed (its id may come back for another): its pairs go.
   void forget(std::uint32_t id);
-
-  // Whether an ignored pair is known to be in the broadphase's own pair list: a volley's pellets
-  // overlap in thousands of ignored pairs, and the broadphase looks each of them up in its hash
-  // table again every step only to find it there. Told by the pair list as it adds and removes
-  // pairs; false for a pair not ignored, and whenever the matrix is off.
-  bool listed(std::uint32_t a, std::uint32_t b) const {
-    const std::uint32_t pa = a < place_.size() ? place_[a] : 0;
-    const std::uint32_t pb = b < place_.size() ? place_[b] : 0;
-    return !matrixOff_ && pa != 0 && pb != 0 && bit(listed_, pa - 1, pb - 1);
-  }
-  // Only for an ignored pair; a pair stops being listed when it stops being ignored.
-  void setListed(std::uint32_t a, std::uint32_t b, bool listed);
 
  private:
   static constexpr std::uint64_t kEmpty = 0;       // ids are never 0, so no pair's key is 0
@@ -61,10 +49,10 @@ class IgnoredPairs {
 
   // The matrix: an id's row and column, given when it first takes part in a pair.
   static constexpr std::size_t kMaxSide = 4096;  // 2 MB; beyond it the table answers alone
-  bool bit(const std::vector<std::uint64_t>& bits, std::uint32_t row, std::uint32_t column) const {
-    return (bits[row * (side_ / 64) + column / 64] >> (column % 64)) & 1;
+  bool bit(std::uint32_t row, std::uint32_t column) const {
+    return (matrix_[row * (side_ / 64) + column / 64] >> (column % 64)) & 1;
   }
-  void mark(std::vector<std::uint64_t>& bits, std::uint32_t a, std::uint32_t b, bool on);
+  void mark(std::uint32_t a, std::uint32_t b, bool ignore);
   std::uint32_t placeOf(std::uint32_t id);  // 0 once the matrix is off
 
   std::vector<std::uint64_t> table_;  // a power of two long, at most half of it in use
@@ -73,7 +61,6 @@ class IgnoredPairs {
   std::vector<std::vector<std::uint32_t>> partners_;  // by id
   std::vector<std::uint32_t> place_;                  // by id: its row + 1, 0 for none yet
   std::vector<std::uint64_t> matrix_;  // side_ rows of side_ bits, both orders of each pair set
-  std::vector<std::uint64_t> listed_;  // the same for the pairs `listed`
   std::size_t side_ = 0;
   std::uint32_t placed_ = 0;  // rows given out
   bool matrixOff_ = false;    // more ids took part than kMaxSide

@@ -160,38 +160,39 @@ class IgnoringDispatcher : public btCollisionDispatcher {
   const IgnoredPairs& ignored_;
 };
 
+// The broadphase's filter, with the pairs that ignore each other turned away as well: they never
+// enter its pair list, just as pairs kept apart by collision groups do not. A volley's pellets
+// fly together in thousands of such pairs; in the list they were looked up again and skipped
+// every step. Continuous collision's sweeps ask the filter first too. A pair made to ignore
+// each other while it is in the list stays there until the broadphase drops it, skipped by
+// the dispatcher meanwhile.
+class IgnoringFilter : public btOverlapFilterCallback {
+ public:
+  explicit IgnoringFilter(const IgnoredPairs& ignored) : ignored_(ignored) {}
+
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    // Bullet's own test, when no filter is set.
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+        !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+      return false;
+    return !ignored_.contains(ignoreId(*static_cast<const btCollisionObject*>(a->m_clientObject)),
+                              ignoreId(*static_cast<const btCollisionObject*>(b->m_clientObject)));
+  }
+
+ private:
+  const IgnoredPairs& ignored_;
+};
+
 // Bullet's pair list, where an object that leaves the world goes through the whole list twice:
-// once to free its pairs' algorithms, once more to take its pairs out. With a volley's spheres
-// all paired with one another that list is thousands long, and each sphere that left walked it
-// twice. The first walk is kept and notes where the object's pairs lie; the second then goes to
-// those places only, taking the pairs out in the very order the full walk did (each one taken
-// out moves the list's last pair into its place), so that the pairs that stay keep their order.
-//
-// An ignored pair that is already in the list is not looked up again: the broadphase finds every
-// overlapping pair afresh each step and asks for each to be added, and with a volley's pellets
-// flying together that was thousands of hash lookups a step of pairs that only ever get skipped.
-// The list itself, and so the order of the pairs that collide, stays what it would have been.
+// once to free its pairs' algorithms, once more to take its pairs out. When a volley's spheres
+// were all paired with one another that list was thousands long, and each sphere that left
+// walked it twice. The first walk is kept and notes where the object's pairs lie; the second then
+// goes to those places only, taking the pairs out in the very order the full walk did (each one
+// taken out moves the list's last pair into its place), so that the pairs that stay keep their
+// order.
 class PairCache : public btHashedOverlappingPairCache {
  public:
-  explicit PairCache(IgnoredPairs& ignored) : ignored_(ignored) { places_.reserve(1024); }
-
-  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0,
-                                       btBroadphaseProxy* proxy1) override {
-    // Most pairs the broadphase finds are of two agents, which its filter turns away.
-    if (!needsBroadphaseCollision(proxy0, proxy1)) return nullptr;
-    const std::uint32_t a = idOf(proxy0), b = idOf(proxy1);
-    // The broadphase, the only caller, does not use the pair it gets back.
-    if (ignored_.listed(a, b)) return nullptr;
-    btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
-    if (pair) ignored_.setListed(a, b, true);
-    return pair;
-  }
-
-  void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
-                              btDispatcher* dispatcher) override {
-    ignored_.setListed(idOf(proxy0), idOf(proxy1), false);
-    return btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
-  }
+  PairCache() { places_.reserve(1024); }
 
   void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
     btBroadphasePairArray& pairs = getOverlappingPairArray();
@@ -233,11 +234,6 @@ class PairCache : public btHashedOverlappingPairCache {
   }
 
  private:
-  static std::uint32_t idOf(const btBroadphaseProxy* proxy) {
-    return ignoreId(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
-  }
-
-  IgnoredPairs& ignored_;
   std::vector<int> places_;
   const btBroadphaseProxy* cleaned_ = nullptr;
   int cleanedCount_ = 0;
@@ -381,10 +377,10 @@ struct PhysicsWorld::Impl {
   explicit Impl(Engine& engine)
       : engine(engine),
         dispatcher(&configuration, ignored),
-        pairCache(ignored),
         broadphase(&pairCache),
         world(&dispatcher, &broadphase, &solver, &configuration) {
     world.setGravity(bt(engine.sceneSettings().gravity));
+    pairCache.setOverlapFilterCallback(&filter);
     // A moved box is only marked in its tree; the pairs of all moved boxes are then found in one
     // pass of tree against tree when the step gathers its pairs. Searching both trees for each
     // box as it moves made a crowd of kinematic agents cost a tenth of the frame.
@@ -401,6 +397,7 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration configuration;
   IgnoredPairs ignored;  // before the dispatcher, which reads it
   IgnoringDispatcher dispatcher;
+  IgnoringFilter filter{ignored};
   PairCache pairCache;  // before the broadphase, which keeps its pairs in it
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

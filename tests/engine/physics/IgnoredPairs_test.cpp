@@ -51,39 +51,4 @@ TEST(IgnoredPairs, MoreIdsThanTheMatrixHoldsKeepTheirPairs) {
   }
 }
 
-// What the broadphase's pair list is told: a pair is listed only while it is ignored, and stops
-// being listed as it stops being ignored, however that happens; a pair listed again after that
-// has to be told again.
-TEST(IgnoredPairs, APairIsListedOnlyWhileItIsIgnored) {
-  engine::IgnoredPairs pairs;
-  pairs.set(2, 3, true);
-  pairs.set(2, 4, true);
-  pairs.set(3, 4, true);
-  pairs.setListed(2, 3, true);
-  pairs.setListed(4, 2, true);
-  pairs.setListed(3, 4, true);
-  pairs.setListed(5, 6, true);  // not ignored: not listed
-  EXPECT_TRUE(pairs.listed(3, 2));
-  EXPECT_TRUE(pairs.listed(2, 4));
-  EXPECT_FALSE(pairs.listed(5, 6));
-
-  pairs.setListed(2, 3, false);  // the list took it out
-  EXPECT_FALSE(pairs.listed(2, 3));
-  EXPECT_TRUE(pairs.contains(2, 3)) << "still ignored";
-  pairs.set(2, 4, false);  // no longer ignored
-  EXPECT_FALSE(pairs.listed(2, 4));
-  pairs.set(2, 4, true);
-  EXPECT_FALSE(pairs.listed(2, 4)) << "ignored again, but not told it is listed";
-  pairs.forget(4);  // freed
-  EXPECT_FALSE(pairs.listed(3, 4));
-  pairs.set(3, 4, true);
-  EXPECT_FALSE(pairs.listed(3, 4));
-
-  // Once the matrix gives way to the table, nothing is listed.
-  for (std::uint32_t a = 10; a < 5000; ++a) pairs.set(a, a + 1, true);
-  pairs.setListed(10, 11, true);
-  EXPECT_FALSE(pairs.listed(10, 11));
-  EXPECT_TRUE(pairs.contains(10, 11));
-}
-
 }  // namespace
