@@ -165,6 +165,24 @@ TEST_F(ContactsTest, APairMadeToIgnoreEachOtherPassesThrough) {
   }
 }
 
+// A pair that stops ignoring each other while it overlaps collides again at once: a box let sink
+// into the floor for a few steps is pushed back out onto it, and reported touching it.
+TEST_F(ContactsTest, APairThatStopsIgnoringWhileItOverlapsCollidesAgain) {
+  host::BoxCollider& floor = staticBox("Floor", {0, 0, 0}, {10, 1, 4});
+  host::Rigidbody& sinker = dynamicBox("Sinker", {0, 1.01f, 0});
+  sinker.object().addComponent<ContactLog>();
+  auto& sinkerBox = sinker.object().component<host::BoxCollider>();
+  host::physics::ignoreCollision(sinkerBox, floor);
+  steps(12);
+  ASSERT_LT(sinker.object().position().y, 0.9f) << "it sank into the floor";
+  ASSERT_GT(sinker.object().position().y, 0.0f) << "and is still in it";
+  reports().clear();
+  host::physics::ignoreCollision(sinkerBox, floor, false);
+  steps(60);
+  EXPECT_NEAR(sinker.object().position().y, 1.0f, 0.05f);
+  EXPECT_FALSE(reportsOf("Sinker", "contact").empty());
+}
+
 // Bullets ignore their shooter and go; the next bullets are made where the last ones were freed.
 // A newcomer must not inherit a freed body's ignores: each box dropped here after the ghosts
 // before it were removed lands on the floor.
