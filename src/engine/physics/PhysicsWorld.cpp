@@ -19,6 +19,7 @@
 #include "engine/physics/IgnoredPairs.h"
 #include "engine/physics/ObjMesh.h"
 #include "engine/physics/PhysicsAccess.h"
+#include "engine/physics/SweptWorld.h"
 #include "host/Log.h"
 
 namespace engine {
@@ -275,16 +276,19 @@ bool seenByRays(const btCollisionObject& object) {
 // last: a ray's boxes are entered and missed in no order a predictor learns, and the tree is
 // small enough that the tests, not the loads, are what costs. With SSE the three axes go
 // together; the values are the same as one axis after another, since only subtractions,
-// products, minima and maxima of the same numbers are taken.
+// products, minima and maxima of the same numbers are taken. A sphere's sweep tests the boxes
+// grown by its radius, `grow`, which for a ray is 0.
 class RaySlabs {
  public:
-  RaySlabs(const btVector3& from, const btVector3& inverse) {
+  RaySlabs(const btVector3& from, const btVector3& inverse, btScalar grow = 0) {
 #if defined(__SSE2__)
-    from_ = _mm_setr_ps(from.x(), from.y(), from.z(), 0.0f);
+    low_ = _mm_setr_ps(from.x() + grow, from.y() + grow, from.z() + grow, 0.0f);
+    high_ = _mm_setr_ps(from.x() - grow, from.y() - grow, from.z() - grow, 0.0f);
     inverse_ = _mm_setr_ps(inverse.x(), inverse.y(), inverse.z(), 0.0f);
 #else
     for (int i = 0; i < 3; ++i) {
-      from_[i] = from[i];
+      low_[i] = from[i] + grow;
+      high_[i] = from[i] - grow;
       inverse_[i] = inverse[i];
     }
 #endif
@@ -295,8 +299,8 @@ class RaySlabs {
 #if defined(__SSE2__)
     const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     // The fourth lane is 0 in both boxes and in the ray, so it enters at 0.
-    const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_and_ps(_mm_loadu_ps(low), xyz), from_), inverse_);
-    const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_and_ps(_mm_loadu_ps(high), xyz), from_), inverse_);
+    const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_and_ps(_mm_loadu_ps(low), xyz), low_), inverse_);
+    const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_and_ps(_mm_loadu_ps(high), xyz), high_), inverse_);
     __m128 in = _mm_max_ps(_mm_min_ps(a, b), _mm_setzero_ps());
     // ... and its leaving is the reach.
     __m128 out =
@@ -310,8 +314,8 @@ class RaySlabs {
 #else
     btScalar in = 0, out = reach;
     for (int i = 0; i < 3; ++i) {
-      const btScalar a = (low[i] - from_[i]) * inverse_[i];
-      const btScalar b = (high[i] - from_[i]) * inverse_[i];
+      const btScalar a = (low[i] - low_[i]) * inverse_[i];
+      const btScalar b = (high[i] - high_[i]) * inverse_[i];
       in = std::max(in, std::min(a, b));
       out = std::min(out, std::max(a, b));
     }
@@ -321,16 +325,17 @@ class RaySlabs {
   }
 
  private:
+  // The ray's start, less the growth for the low corners and plus it for the high ones.
 #if defined(__SSE2__)
-  __m128 from_, inverse_;
+  __m128 low_, high_, inverse_;
 #else
-  btScalar from_[3], inverse_[3];
+  btScalar low_[3], high_[3], inverse_[3];
 #endif
 };
 
 }  // namespace
 
-struct PhysicsWorld::Impl {
+struct PhysicsWorld::Impl : SweptWorld::Sweeper {
   struct ColliderRec {
     host::Collider* collider = nullptr;
     host::Object object;
@@ -378,7 +383,7 @@ struct PhysicsWorld::Impl {
       : engine(engine),
         dispatcher(&configuration, ignored),
         broadphase(&pairCache),
-        world(&dispatcher, &broadphase, &solver, &configuration) {
+        world(&dispatcher, &broadphase, &solver, &configuration, *this) {
     world.setGravity(bt(engine.sceneSettings().gravity));
     pairCache.setOverlapFilterCallback(&filter);
     // A moved box is only marked in its tree; the pairs of all moved boxes are then found in one
@@ -401,7 +406,7 @@ struct PhysicsWorld::Impl {
   PairCache pairCache;  // before the broadphase, which keeps its pairs in it
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world;
+  SweptWorld world;
 
   std::vector<std::unique_ptr<ColliderRec>> colliders{1};  // slot 0 stays empty
   std::vector<std::unique_ptr<BodyRec>> bodies{1};
@@ -446,7 +451,7 @@ struct PhysicsWorld::Impl {
   static_assert(sizeof(RayTreeNode) == 32, "a box's corners are read four floats at a time");
   struct RayItem {
     btVector3 low, high;
-    const btCollisionObject* object;
+    btCollisionObject* object;
   };
   // A leaf holds what the ray test needs of its object, taken as the tree is built or brought up
   // to date: a ray that reached a leaf through the object, its shape and its compound's child
@@ -454,16 +459,23 @@ struct PhysicsWorld::Impl {
   struct RayLeaf {
     btTransform pose;  // the shape's in the world (a one-child compound's child's)
     RayShape shape;    // Other: tried through the object
-    const btCollisionObject* object = nullptr;
+    btCollisionObject* object = nullptr;  // Bullet's queries take it as it is
     int child = -1;     // the compound child `shape` is, -1 for the object's own shape
     bool seen = false;  // seenByRays
   };
   std::vector<RayTreeNode> rayTree;
   std::vector<RayItem> rayItems;
   std::vector<RayLeaf> rayLeaves;
-  bool rayTreeStale = true;    // something moved
-  bool rayTreeRebuild = true;  // an object joined or left the world, or changed its shape
-  int rayTreeRefits = 0;       // since the last build
+  bool rayTreeStale = true;     // something moved
+  bool rayTreeStepped = false;  // only the bodies a step moves have moved
+  bool rayTreeRebuild = true;   // an object joined or left the world, or changed its shape
+  int rayTreeRefits = 0;        // since the last build
+  // The tree holds what a world step leaves where it is (static and kinematic objects) under one
+  // child of the root and the bodies it moves under the other, so that after a step only their
+  // side is brought up to date: the step's own sweeps have just done the rest. The moving side's
+  // node (-1 for none) has its descendants from `rayTreeMovingFirst` to the end of the array.
+  std::int32_t rayTreeMoving = -1;
+  std::size_t rayTreeMovingFirst = 0;
 
   // The boxes a ray enters, nearest first, with the ray cut back to the closest hit so far: a
   // box entered beyond that hit cannot hold a closer one. `visit` tries one proxy's shapes and
@@ -549,36 +561,52 @@ struct PhysicsWorld::Impl {
   // themselves, make the tree anew.
   void refreshRayTree() {
     constexpr int kRefitsPerBuild = 8;
-    if (rayTreeRebuild || ++rayTreeRefits >= kRefitsPerBuild) return buildRayTree();
-    rayTreeStale = false;
-    // Children come after their parent in the array: going backwards, each node's children
-    // are done before it.
-    for (std::size_t i = rayTree.size(); i-- > 0;) {
-      RayTreeNode& node = rayTree[i];
-      btVector3 low, high;
-      if (node.child < 0) {
-        RayLeaf& leaf = rayLeaves[node.object];
-        if (!rayBounds(*leaf.object, low, high)) return buildRayTree();
-        takeLeaf(leaf);
-      } else {
-        const RayTreeNode& a = rayTree[node.child];
-        const RayTreeNode& b = rayTree[node.child + 1];
-        for (int k = 0; k < 3; ++k) {
-          low[k] = std::min(a.low[k], b.low[k]);
-          high[k] = std::max(a.high[k], b.high[k]);
-        }
-      }
+    if (rayTreeRebuild) return buildRayTree();
+    if (rayTreeStale) {
+      if (++rayTreeRefits >= kRefitsPerBuild) return buildRayTree();
+      rayTreeStale = rayTreeStepped = false;
+      // Children come after their parent in the array: going backwards, each node's children
+      // are done before it.
+      for (std::size_t i = rayTree.size(); i-- > 0;)
+        if (!refitRayNode(rayTree[i])) return buildRayTree();
+      return;
+    }
+    if (!rayTreeStepped) return;
+    rayTreeStepped = false;
+    if (rayTreeMoving < 0) return;
+    for (std::size_t i = rayTree.size(); i-- > rayTreeMovingFirst;)
+      if (!refitRayNode(rayTree[i])) return buildRayTree();
+    if (!refitRayNode(rayTree[rayTreeMoving])) return buildRayTree();
+    if (rayTreeMoving != 0) refitRayNode(rayTree[0]);
+  }
+
+  // A node's box from its leaf's object or its children's boxes; false when the object has left
+  // the broadphase.
+  bool refitRayNode(RayTreeNode& node) {
+    btVector3 low, high;
+    if (node.child < 0) {
+      RayLeaf& leaf = rayLeaves[node.object];
+      if (!rayBounds(*leaf.object, low, high)) return false;
+      takeLeaf(leaf);
+    } else {
+      const RayTreeNode& a = rayTree[node.child];
+      const RayTreeNode& b = rayTree[node.child + 1];
       for (int k = 0; k < 3; ++k) {
-        node.low[k] = low[k];
-        node.high[k] = high[k];
+        low[k] = std::min(a.low[k], b.low[k]);
+        high[k] = std::max(a.high[k], b.high[k]);
       }
     }
+    for (int k = 0; k < 3; ++k) {
+      node.low[k] = low[k];
+      node.high[k] = high[k];
+    }
+    return true;
   }
 
   void buildRayTree() {
-    rayTreeStale = false;
-    rayTreeRebuild = false;
+    rayTreeStale = rayTreeStepped = rayTreeRebuild = false;
     rayTreeRefits = 0;
+    rayTreeMoving = -1;
     // Room for every object there can be, so that the tree never grows in the middle of play.
     const std::size_t room = colliders.size() + bodies.size();
     if (rayItems.capacity() < room) {
@@ -591,13 +619,33 @@ struct PhysicsWorld::Impl {
     rayTree.clear();
     const btCollisionObjectArray& objects = world.getCollisionObjectArray();
     for (int i = 0; i < objects.size(); ++i) {
-      const btCollisionObject* object = objects[i];
+      btCollisionObject* object = objects[i];
       btVector3 low, high;
       if (rayBounds(*object, low, high)) rayItems.push_back({low, high, object});
     }
     if (rayItems.empty()) return;
+    const auto still =
+        static_cast<std::int32_t>(std::partition(rayItems.begin(), rayItems.end(),
+                                                 [](const RayItem& item) {
+                                                   return item.object->isStaticOrKinematicObject();
+                                                 }) -
+                                  rayItems.begin());
+    const auto all = static_cast<std::int32_t>(rayItems.size());
     rayTree.push_back({});
-    splitRayTree(0, 0, static_cast<std::int32_t>(rayItems.size()));
+    if (still == 0 || still == all) {
+      splitRayTree(0, 0, all);
+      if (still == 0) rayTreeMoving = 0, rayTreeMovingFirst = 1;
+      return;
+    }
+    rayTree[0].child = 1;
+    rayTree[0].object = -1;
+    rayTree.push_back({});
+    rayTree.push_back({});
+    splitRayTree(1, 0, still);
+    rayTreeMoving = 2;
+    rayTreeMovingFirst = rayTree.size();
+    splitRayTree(2, still, all);
+    refitRayNode(rayTree[0]);
   }
 
   // Node `node` over items [begin, end): halved at the middle of their centres along the widest
@@ -641,13 +689,13 @@ struct PhysicsWorld::Impl {
 
   template <class Visit>
   void castNearestFirst(const btVector3& from, const btVector3& inverse, btScalar reach,
-                        Visit&& visit) {
-    if (rayTreeStale || rayTreeRebuild) refreshRayTree();
+                        Visit&& visit, btScalar grow = 0) {
+    if (rayTreeStale || rayTreeStepped || rayTreeRebuild) refreshRayTree();
     if (rayTree.empty()) return;
     // Box entries and shape hits are worked out differently: a near tie is still tried.
     auto slack = [](btScalar at) { return at + 1e-4f + at * 1e-5f; };
     btScalar clip = reach;
-    const RaySlabs slabs(from, inverse);
+    const RaySlabs slabs(from, inverse, grow);
     auto enter = [&](const RayTreeNode& node, btScalar& t) {
       return slabs.enter(node.low, node.high, slack(clip), t);
     };
@@ -686,6 +734,35 @@ struct PhysicsWorld::Impl {
         }
       }
     }
+  }
+
+  // Continuous collision's sweeps (SweptWorld): the ray tree's boxes grown by the sphere's
+  // radius, nearest first, the sweep cut back to the closest hit so far. A pair that ignores
+  // each other is turned away before any of Bullet's questions: for a pellet, that is most of the
+  // boxes on its way, the rest of its volley.
+  void sweepsBegin() override { rayTreeStepped = true; }
+  void sweep(const btCollisionObject& mover, const btSphereShape& sphere, const btTransform& from,
+             const btTransform& to, btCollisionWorld::ConvexResultCallback& result) override {
+    const btVector3 path = to.getOrigin() - from.getOrigin();
+    const btScalar length = path.length();
+    if (!(length > 0)) return;
+    btVector3 inverse;
+    for (int i = 0; i < 3; ++i) inverse[i] = path[i] == 0 ? BT_LARGE_FLOAT : length / path[i];
+    const std::uint32_t moverId = ignoreId(mover);
+    castNearestFirst(
+        from.getOrigin(), inverse, length,
+        [&](const RayLeaf& leaf) {
+          btCollisionObject* object = leaf.object;
+          // A hit at the very start cannot be bettered: Bullet stops there too.
+          if (object != &mover && result.m_closestHitFraction > 0 &&
+              !ignored.contains(moverId, ignoreId(*object)) &&
+              result.needsCollision(object->getBroadphaseHandle()))
+            btCollisionWorld::objectQuerySingle(&sphere, from, to, object,
+                                                object->getCollisionShape(),
+                                                object->getWorldTransform(), result, 0);
+          return result.m_closestHitFraction * length;
+        },
+        sphere.getRadius());
   }
 
   ColliderRec* collider(std::uint32_t slot) {
@@ -1382,7 +1459,7 @@ void PhysicsWorld::stepWorld(float step) {
   impl_->syncBodies(step);
   impl_->refreshMaterials();
   impl_->world.stepSimulation(step, 0, step);
-  impl_->rayTreeStale = true;  // the bodies moved
+  impl_->rayTreeStepped = true;  // the bodies moved
   impl_->writeBack();
   impl_->collectContacts();
 }

@@ -283,5 +283,44 @@ TEST_F(BodiesTest, AFastSmallBodyIsStoppedByAThinWallAndASlowOneRests) {
   EXPECT_FALSE(reportsOf("Slow", "stay").empty());
 }
 
+// A volley: nine pellets a hand's breadth apart fly at a thin wall together, each ignoring the
+// others, and every one still stops at the wall. One more ignores a thin plate on its way and
+// flies through it to the same wall. Sweeps turn the ignored objects away before anything else,
+// and cut back to the closest hit so far; neither may hide the wall.
+TEST_F(BodiesTest, PelletsOfAVolleyThatIgnoreEachOtherAndAPlateStillStopAtTheWall) {
+  staticBox("Floor", {0, -0.5f, 0}, {40, 1, 40});
+  host::Object wall = staticBox("Wall", {6.1f, 2, 0}, {0.05f, 4, 6}).object();
+  wall.addComponent<ContactLog>();
+  host::Collider& plate = staticBox("Plate", {3.0f, 1, 2}, {0.05f, 1, 1});
+  std::vector<host::Object> pellets;
+  auto pellet = [&](glm::vec3 at) {
+    host::Object object = host::scene::create("P" + std::to_string(pellets.size()));
+    object.setPosition(at);
+    auto& body = object.addComponent<host::Rigidbody>();
+    body.mass = 0.05f;
+    body.useGravity = false;
+    object.addComponent<host::SphereCollider>().radius = 0.05f;
+    body.setVelocity({60, 0, 0});
+    pellets.push_back(object);
+    return object;
+  };
+  for (int y = 0; y < 3; ++y)
+    for (int z = 0; z < 3; ++z) pellet({0, 0.9f + 0.12f * y, -0.12f + 0.12f * z});
+  for (std::size_t a = 0; a < pellets.size(); ++a)
+    for (std::size_t b = a + 1; b < pellets.size(); ++b)
+      host::physics::ignoreCollision(pellets[a].component<host::SphereCollider>(),
+                                     pellets[b].component<host::SphereCollider>());
+  host::Object through = pellet({0, 1, 2});
+  host::physics::ignoreCollision(through.component<host::SphereCollider>(), plate);
+  steps(20);
+
+  for (const host::Object& p : pellets) {
+    SCOPED_TRACE(p.name());
+    EXPECT_LT(p.position().x, 6.1f);
+    EXPECT_GT(p.position().x, 5.0f);  // at the wall: not held back by each other or the plate
+  }
+  EXPECT_FALSE(reportsOf("Wall", "contact").empty());
+}
+
 }  // namespace
 }  // namespace phystest

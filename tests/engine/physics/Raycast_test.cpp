@@ -278,6 +278,46 @@ TEST_F(RaycastTest, RaysBetweenStepsMissWhatWasJustRemoved) {
   EXPECT_FALSE(host::physics::raycast({0, 0, 0}, {0, 0, 1}, 20, hit));
 }
 
+// After a step the tree of boxes rays use brings up to date only the bodies the step moved (the
+// step's sweeps have just done the rest), and a fast pellet's sweeps during the step use it too.
+// Rays after each step still find a box sliding along them, a rising one and a kinematic box game
+// code moves, each where it now is, while a fast pellet sweeps past behind them.
+TEST_F(RaycastTest, RaysAfterEachStepHitMovingBodiesWhereTheyAreNow) {
+  staticBox("Floor", {0, -0.5f, 0}, {40, 1, 40});
+  auto box = [&](const char* name, glm::vec3 at, glm::vec3 velocity, bool kinematic) {
+    host::Object object = host::scene::create(name);
+    object.setPosition(at);
+    auto& body = object.addComponent<host::Rigidbody>();
+    body.useGravity = false;
+    body.isKinematic = kinematic;
+    object.addComponent<host::BoxCollider>();
+    if (!kinematic) body.setVelocity(velocity);
+    return object;
+  };
+  host::Object moving[] = {box("Slide", {-4, 2, 0}, {0, 0, 2}, false),
+                           box("Rise", {0, 1, 0}, {0, 1.5f, 0}, false),
+                           box("Moved", {4, 2, 0}, {}, true)};
+  host::Object pellet = host::scene::create("Pellet");
+  pellet.setPosition({-10, 2.5f, -2});
+  auto& fast = pellet.addComponent<host::Rigidbody>();
+  fast.useGravity = false;
+  pellet.addComponent<host::SphereCollider>().radius = 0.05f;
+  fast.setVelocity({40, 0, 0});
+  for (int step = 0; step < 30; ++step) {
+    moving[2].setPosition(moving[2].position() + glm::vec3(0, 0, 0.04f));
+    steps(1);
+    for (const host::Object& object : moving) {
+      SCOPED_TRACE(object.name() + " after step " + std::to_string(step));
+      const glm::vec3 at = object.position();
+      host::RaycastHit hit;
+      ASSERT_TRUE(host::physics::raycast(at - glm::vec3(0, 0, 3), {0, 0, 1}, 10, hit));
+      EXPECT_EQ(hit.object.name(), object.name());
+      EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+    }
+  }
+  EXPECT_GT(pellet.position().x, 10.0f);  // it flew past them all
+}
+
 // Rays every way through a crowd of kinematic bodies whose capsules sit above their objects (each
 // body a compound), turned about every axis, overlapping, some moved since they joined: each ray
 // hits the capsule a search over all of them finds first. The search walks each capsule as the
