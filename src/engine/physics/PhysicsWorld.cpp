@@ -909,20 +909,27 @@ struct PhysicsWorld::Impl : SweptWorld::Sweeper {
     // Waking is the same whether asked once or for every collider that changed: it is done once,
     // after the pass, instead of a walk over every body for each pooled object in a volley.
     bool wake = false;
+    const ObjectTable& objects = engine.objects();
     for (std::uint32_t slot = 1; slot < colliders.size(); ++slot) {
       ColliderRec* rec = colliders[slot].get();
       if (!rec) continue;
       host::Collider& c = *rec->collider;
-      const bool wanted = engine.objects().inPlay(c);
+      const bool wanted = objects.inPlay(c);
+      const bool triggerChanged =
+          rec->own && ((rec->own->getCollisionFlags() &
+                        btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0) != c.isTrigger;
+      // Out of play and already out of every body and the world (a pooled object waiting): the
+      // rest finds nothing to do, and a pool of a thousand waits through every step.
+      if (!wanted && !rec->active && !rec->failed && rec->body == 0 && !triggerChanged &&
+          !(rec->own && rec->own->getBroadphaseHandle()))
+        continue;
       const bool mesh = rec->kind == 4;
       // Triggers and meshes never join a body's compound: they keep an object of their own.
       const std::uint32_t owner = wanted && !c.isTrigger && !mesh ? ownerBody(rec->object) : 0;
       const ShapeKey key = wanted ? shapeKey(*rec) : rec->key;
       const bool ownWanted = wanted && owner == 0;
-      const bool changed =
-          key != rec->key || owner != rec->body || wanted != (rec->active || rec->failed) ||
-          (rec->own && ((rec->own->getCollisionFlags() &
-                         btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0) != c.isTrigger);
+      const bool changed = key != rec->key || owner != rec->body ||
+                           wanted != (rec->active || rec->failed) || triggerChanged;
       if (changed) {
         rayTreeRebuild = true;
         wake = true;
