@@ -57,6 +57,11 @@ constexpr float kArrival = 0.05f;
 // between its steps each frame carries the agents along their last velocity instead, so they
 // still move every frame by the frame time.
 constexpr float kCrowdStep = 1.0f / 60.0f;  // game s
+// With a large crowd its step is the heaviest work of a frame and the world's physics step the
+// next; at frame rates above both, a crowd step that falls on a frame that stepped the world
+// waits for the next frame, when that still keeps it within this many of its steps. Their
+// worst frames were those that did both. At 60 frames a second (and below) it never waits.
+constexpr float kCrowdStepLatest = 2.0f;
 
 std::uint64_t fnv(const void* data, std::size_t size, std::uint64_t hash = 1469598103934665603ull) {
   const auto* bytes = static_cast<const unsigned char*>(data);
@@ -156,7 +161,9 @@ struct NavigationWorld::Impl {
   bool saidFull = false;  // the crowd's limit has been logged since the scene loaded
   bool fromCache = false;
   float sinceCrowdStep = 0.0f;  // game s the agents have been carried along since the last step
-  long builtFor = -1;           // the engine's scene load the mesh was built for
+  long crowdSteps = 0;
+  long physicsStepsSeen = 0;  // the engine's count at the last frame
+  long builtFor = -1;         // the engine's scene load the mesh was built for
   // Why the scene has no mesh, said once when the first agent needs one.
   std::string noMesh;
   bool saidNoMesh = false;
@@ -851,6 +858,7 @@ bool NavigationWorld::isOnMesh(const host::NavMeshAgent& agent) const {
 bool NavigationWorld::hasMesh() const { return impl_->mesh != nullptr; }
 bool NavigationWorld::meshFromCache() const { return impl_->fromCache; }
 long NavigationWorld::nearestSearches() const { return impl_->nearestSearches; }
+long NavigationWorld::crowdSteps() const { return impl_->crowdSteps; }
 void NavigationWorld::rebuild() { impl_->rebuild(); }
 
 void NavigationWorld::sceneLoaded() { impl_->rebuild(); }
@@ -899,13 +907,20 @@ void NavigationWorld::lateFrame() {
       rec->height = a.height;
     }
   }
+  const bool worldStepped = engine_.clock().physicsSteps != impl_->physicsStepsSeen;
+  impl_->physicsStepsSeen = engine_.clock().physicsSteps;
   if (dt > 0.0f) {
     impl_->sinceCrowdStep += dt;
-    // The small allowance keeps a frame of exactly one step from waiting for float rounding.
-    if (impl_->sinceCrowdStep >= kCrowdStep * 0.999f) {
+    // The small allowances keep a frame of exactly one step from waiting for float rounding,
+    // and one more frame (estimated as long as this one) from just reaching the latest.
+    const bool due = impl_->sinceCrowdStep >= kCrowdStep * 0.999f;
+    const bool waits =
+        worldStepped && impl_->sinceCrowdStep + dt < kCrowdStepLatest * kCrowdStep * 0.999f;
+    if (due && !waits) {
       impl_->crowd->update(impl_->sinceCrowdStep, nullptr);
       chooseAvoidance(*impl_->crowd);
       impl_->sinceCrowdStep = 0.0f;
+      ++impl_->crowdSteps;
     }
   }
   const float ahead = impl_->sinceCrowdStep;

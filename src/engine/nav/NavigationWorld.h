@@ -55,6 +55,8 @@ class NavigationWorld : public Service {
   // agent placed, and one for each destination outside the polygon of the agent's last one (a
   // point asked for again, as by agents chasing one target, takes the last search's answer).
   long nearestSearches() const;
+  // Steps the crowd has taken since the service started (tests).
+  long crowdSteps() const;
   // Builds (or loads) the mesh for the current scene now; sceneLoaded() does this itself.
   void rebuild();
 

@@ -48,6 +48,40 @@ TEST_F(CrowdTest, TwentyFiveAgentsSentToOnePointGatherRoundItWithoutOverlapping)
     EXPECT_LT(flatDistance(agents[i]->object().position(), goal), 4.5f) << "agent " << i;
 }
 
+// The crowd steps at least 1/60 s apart, and above 60 frames a second never on a frame that
+// also stepped the world (0.02 s steps): it waits a frame instead, and still steps within two of
+// its steps. At 60 frames a second it steps every frame, world step or not.
+TEST_F(CrowdTest, AboveSixtyFramesASecondTheCrowdStepsOnFramesWithoutAWorldStep) {
+  ASSERT_TRUE(load("open"));
+  host::NavMeshAgent& agent = addAgent("Walker", {-10, 0, 0});
+  for (const int fps : {60, 100, 120, 144}) {
+    SCOPED_TRACE(std::to_string(fps) + " frames a second");
+    ASSERT_TRUE(agent.setDestination({10, 0, 0}));
+    int together = 0, crowdFrames = 0, sinceCrowd = 0, longestGap = 0;
+    for (int frame = 0; frame < fps; ++frame) {
+      const long world = engine().clock().physicsSteps, crowd = navigation().crowdSteps();
+      engine().runFrame(1.0 / fps);
+      const bool worldStepped = engine().clock().physicsSteps != world;
+      const bool crowdStepped = navigation().crowdSteps() != crowd;
+      together += worldStepped && crowdStepped;
+      ++sinceCrowd;
+      if (crowdStepped) {
+        ++crowdFrames;
+        if (frame > fps / 10) longestGap = std::max(longestGap, sinceCrowd);
+        sinceCrowd = 0;
+      }
+    }
+    if (fps == 60) {
+      EXPECT_EQ(crowdFrames, 60);
+    } else {
+      EXPECT_EQ(together, 0);
+      EXPECT_LT(longestGap, 2.0 * fps / 60);  // frames between two crowd steps
+      EXPECT_GT(crowdFrames, 40);
+    }
+  }
+  EXPECT_GT(agent.object().position().x, -9.0f);  // and the agent walked
+}
+
 // Two agents that start far apart on one line and walk at each other step aside and pass: each
 // walks alone at first, and avoids the other once it is near.
 TEST_F(CrowdTest, TwoAgentsWalkingAtEachOtherOnOneLineStepAsideAndPass) {
