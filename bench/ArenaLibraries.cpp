@@ -9,7 +9,8 @@
 //      shared machine. The replay has no engine in between: a Bullet world with the same level,
 //      target, agents and pooled spheres, a Detour crowd on the same mesh (loaded from the file
 //      run 1 wrote) with the same agents, and the same clocks (1/120 s a frame, a 0.02 s step
-//      while physics lags game time, a crowd step every 1/60 s).
+//      while physics lags game time, a crowd step every 1/60 s unless the frame stepped the
+//      world, engine/nav/CrowdSchedule.h).
 //
 // The runs are deterministic, so the log of run 1 is the input of run 2. One JSON line per
 // variant, averages per frame in µs:
@@ -59,6 +60,7 @@
 #include <vector>
 
 #include "engine/nav/CrowdAvoidance.h"
+#include "engine/nav/CrowdSchedule.h"
 #include "engine/platform/FileBytes.h"
 
 #include "ArenaOptions.h"
@@ -289,10 +291,10 @@ class CrowdSide {
       agent.target = before;
   }
 
-  // True when the crowd stepped.
-  bool update(float frameTime) {
-    sinceStep_ += frameTime;
-    if (!(frameTime > 0 && sinceStep_ >= (1.0f / 60.0f) * 0.999f)) return false;
+  // True when the crowd stepped: at the frames the engine's crowd steps.
+  bool update(float frameTime, bool worldStepped) {
+    if (frameTime > 0) sinceStep_ += frameTime;
+    if (!engine::crowdStepsNow(sinceStep_, frameTime, worldStepped)) return false;
     crowd_->update(sinceStep_, nullptr);
     sinceStep_ = 0;
     return true;
@@ -487,6 +489,7 @@ class Replay {
     handle(log_.frameStarts[frame], false, 0);
     gameTime_ += frameTime_;
     const arena::LibraryLog::Pose* poses = log_.poses.data() + frame * perFrame_;
+    const long stepsBefore = steps_;
     while (physicsTime_ < gameTime_ - 1e-6) {
       physicsTime_ += step_;
       const Clock::time_point start = Clock::now();
@@ -497,7 +500,7 @@ class Replay {
     }
     handle(next, false, 0);
     const Clock::time_point start = Clock::now();
-    const bool stepped = crowd_.update(static_cast<float>(frameTime_));
+    const bool stepped = crowd_.update(static_cast<float>(frameTime_), steps_ != stepsBefore);
     parts_.crowdUpdate += static_cast<double>((Clock::now() - start).count());
     if (stepped) crowd_.chooseAvoidance();  // ours, untimed
     parts_.frame += static_cast<double>((Clock::now() - frameStart).count());

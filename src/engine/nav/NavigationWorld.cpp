@@ -20,6 +20,7 @@
 #include "engine/core/ObjectTable.h"
 #include "engine/core/Slots.h"
 #include "engine/nav/CrowdAvoidance.h"
+#include "engine/nav/CrowdSchedule.h"
 #include "engine/nav/NavigationAccess.h"
 #include "engine/physics/ObjMesh.h"
 #include "engine/platform/FileBytes.h"
@@ -51,17 +52,6 @@ constexpr char kCachePrefix[] = "navmesh-";
 constexpr char kCacheSuffix[] = ".bin";
 // An agent within this distance (m) of its destination, or of its stopping distance, has arrived.
 constexpr float kArrival = 0.05f;
-// The crowd plans and moves in steps of at least this much game time (60 a game second). One
-// crowd update costs the same whatever its step, so at more frames per second than that, or in
-// slow time, running it every frame multiplied its cost for movement too small to matter;
-// between its steps each frame carries the agents along their last velocity instead, so they
-// still move every frame by the frame time.
-constexpr float kCrowdStep = 1.0f / 60.0f;  // game s
-// With a large crowd its step is the heaviest work of a frame and the world's physics step the
-// next; at frame rates above both, a crowd step that falls on a frame that stepped the world
-// waits for the next frame, when that still keeps it within this many of its steps. Their
-// worst frames were those that did both. At 60 frames a second (and below) it never waits.
-constexpr float kCrowdStepLatest = 2.0f;
 
 std::uint64_t fnv(const void* data, std::size_t size, std::uint64_t hash = 1469598103934665603ull) {
   const auto* bytes = static_cast<const unsigned char*>(data);
@@ -909,19 +899,12 @@ void NavigationWorld::lateFrame() {
   }
   const bool worldStepped = engine_.clock().physicsSteps != impl_->physicsStepsSeen;
   impl_->physicsStepsSeen = engine_.clock().physicsSteps;
-  if (dt > 0.0f) {
-    impl_->sinceCrowdStep += dt;
-    // The small allowances keep a frame of exactly one step from waiting for float rounding,
-    // and one more frame (estimated as long as this one) from just reaching the latest.
-    const bool due = impl_->sinceCrowdStep >= kCrowdStep * 0.999f;
-    const bool waits =
-        worldStepped && impl_->sinceCrowdStep + dt < kCrowdStepLatest * kCrowdStep * 0.999f;
-    if (due && !waits) {
-      impl_->crowd->update(impl_->sinceCrowdStep, nullptr);
-      chooseAvoidance(*impl_->crowd);
-      impl_->sinceCrowdStep = 0.0f;
-      ++impl_->crowdSteps;
-    }
+  if (dt > 0.0f) impl_->sinceCrowdStep += dt;
+  if (crowdStepsNow(impl_->sinceCrowdStep, dt, worldStepped)) {
+    impl_->crowd->update(impl_->sinceCrowdStep, nullptr);
+    chooseAvoidance(*impl_->crowd);
+    impl_->sinceCrowdStep = 0.0f;
+    ++impl_->crowdSteps;
   }
   const float ahead = impl_->sinceCrowdStep;
 
