@@ -37,6 +37,16 @@ void IgnoredPairs::erase(std::uint64_t key) {
   if (at == kNowhere) return;
   table_[at] = kErased;
   --count_;
+  // Erased marks lengthen every search that passes them: a pool freed one by one left the
+  // table full of them. An empty table is cleared; one that is mostly marks is made anew.
+  if (count_ == 0) {
+    std::fill(table_.begin(), table_.end(), kEmpty);
+    used_ = 0;
+  } else if ((used_ - count_) * 4 > table_.size()) {
+    std::size_t size = 16;
+    while (size < (count_ + 1) * 2) size *= 2;
+    rehash(size);
+  }
 }
 
 void IgnoredPairs::rehash(std::size_t size) {
@@ -51,11 +61,10 @@ std::uint32_t IgnoredPairs::placeOf(std::uint32_t id) {
   if (matrixOff_) return 0;
   if (place_.size() <= id) place_.resize(id + 1, 0);
   if (place_[id] != 0) return place_[id];
-  if (placed_ == side_) {
+  if (placed_.size() == side_) {
     const std::size_t side = std::max<std::size_t>(64, side_ * 2);
     if (side > kMaxSide) {
-      matrixOff_ = true;
-      std::vector<std::uint64_t>().swap(matrix_);
+      matrixToTable();
       return 0;
     }
     std::vector<std::uint64_t> grown(side * side / 64, 0);
@@ -65,15 +74,27 @@ std::uint32_t IgnoredPairs::placeOf(std::uint32_t id) {
     matrix_.swap(grown);
     side_ = side;
   }
-  place_[id] = ++placed_;
-  return placed_;
+  placed_.push_back(id);
+  place_[id] = static_cast<std::uint32_t>(placed_.size());
+  return place_[id];
 }
 
-void IgnoredPairs::mark(std::uint32_t a, std::uint32_t b, bool ignore) {
-  // A pair that goes was in the matrix, so both ids have their place (unless it is off).
-  const std::uint32_t pa = ignore ? placeOf(a) : (a < place_.size() ? place_[a] : 0);
-  const std::uint32_t pb = ignore ? placeOf(b) : (b < place_.size() ? place_[b] : 0);
-  if (matrixOff_ || pa == 0 || pb == 0) return;
+void IgnoredPairs::matrixToTable() {
+  const std::size_t words = side_ / 64;
+  count_ = 0;
+  for (std::size_t row = 0; row < placed_.size(); ++row)
+    for (std::size_t w = row / 64; w < words; ++w)
+      for (std::uint64_t bits = matrix_[row * words + w]; bits != 0; bits &= bits - 1) {
+        const std::size_t column = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+        if (column > row) insert(key(placed_[row], placed_[column]));
+      }
+  matrixOff_ = true;
+  std::vector<std::uint64_t>().swap(matrix_);
+  std::vector<std::uint32_t>().swap(place_);
+  std::vector<std::uint32_t>().swap(placed_);
+}
+
+void IgnoredPairs::setBits(std::uint32_t pa, std::uint32_t pb, bool ignore) {
   for (const auto& [row, column] : {std::pair(pa - 1, pb - 1), std::pair(pb - 1, pa - 1)}) {
     std::uint64_t& word = matrix_[row * (side_ / 64) + column / 64];
     const std::uint64_t mask = std::uint64_t(1) << (column % 64);
@@ -82,30 +103,51 @@ void IgnoredPairs::mark(std::uint32_t a, std::uint32_t b, bool ignore) {
 }
 
 void IgnoredPairs::set(std::uint32_t a, std::uint32_t b, bool ignore) {
-  if (a == b) return;
-  const std::uint64_t k = key(a, b);
-  const bool present = count_ != 0 && find(k) != kNowhere;
-  if (ignore == present) return;
+  if (a == b || ignore == contains(a, b)) return;
   if (partners_.size() <= std::max(a, b)) partners_.resize(std::max(a, b) + 1);
-  mark(a, b, ignore);
-  if (ignore) {
-    insert(k);
-    partners_[a].push_back(b);
-    partners_[b].push_back(a);
-  } else {
-    erase(k);
+  if (!ignore) {
+    remove(a, b);
     std::erase(partners_[a], b);
     std::erase(partners_[b], a);
+    return;
   }
+  // Places first: the matrix may give way to the table on the way.
+  const std::uint32_t pa = placeOf(a), pb = placeOf(b);
+  if (matrixOff_) {
+    insert(key(a, b));
+  } else {
+    setBits(pa, pb, true);
+    ++count_;
+  }
+  addPartner(a, b);
+  addPartner(b, a);
+}
+
+void IgnoredPairs::remove(std::uint32_t a, std::uint32_t b) {
+  if (matrixOff_) return erase(key(a, b));
+  setBits(place_[a], place_[b], false);
+  --count_;
+}
+
+void IgnoredPairs::addPartner(std::uint32_t id, std::uint32_t other) {
+  std::vector<std::uint32_t>& list = partners_[id];
+  // Before the list grows, the partners it names whose pair has gone (forgotten on their side)
+  // leave it, and each partner is kept once.
+  if (list.size() == list.capacity() && !list.empty()) {
+    std::erase_if(list, [&](std::uint32_t p) { return !contains(id, p); });
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+  }
+  list.push_back(other);
 }
 
 void IgnoredPairs::forget(std::uint32_t id) {
   if (id >= partners_.size()) return;
-  for (const std::uint32_t other : partners_[id]) {
-    erase(key(id, other));
-    mark(id, other, false);
-    std::erase(partners_[other], id);
-  }
+  // Each partner's own list keeps `id` until it is next pruned: taking it out of each at once
+  // went through every list, and a pool freed one by one through all of them for each member.
+  // A partner named there whose pair has gone is passed over.
+  for (const std::uint32_t other : partners_[id])
+    if (contains(id, other)) remove(id, other);
   partners_[id].clear();
 }
 

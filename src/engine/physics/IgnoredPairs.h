@@ -1,13 +1,11 @@
 // The pairs of collision objects that pass through each other. Bullet keeps such a list on each
 // object and searches it from the start for every pair it looks at, which in a volley of pellets
-// that all ignore one another means hundreds of comparisons per pair and step. Here a pair is
-// one probe of an open-addressing table (8 bytes a pair: a pool of a few hundred pellets makes
-// hundreds of thousands of pairs); each object's partners are kept as well, so that one freed
-// leaves every pair it is in at once.
-//
-// The table of a full pool is megabytes, though, and nearly every probe in it missed the cache:
-// the pairs are also kept as a bit matrix over the ids that are in any pair (a pool of a
-// thousand takes 128 KB), which answers instead while it stays that small.
+// that all ignore one another means hundreds of comparisons per pair and step. Here a pair is a
+// bit of a matrix over the ids that are in any pair (a pool of a thousand takes 128 KB, of four
+// thousand 2 MB); past that many ids the pairs move to an open-addressing table, one probe a
+// pair (8 bytes a pair, twice over: a full pool of a few thousand makes millions of pairs, and
+// as a table alone it took tens of megabytes and missed the cache at nearly every probe). Each
+// object's partners are kept as well, so that one freed leaves every pair it is in at once.
 //
 // Objects are named by small ids that stay unique while the object lives (the world's slots).
 #pragma once
@@ -41,6 +39,11 @@ class IgnoredPairs {
   static std::uint64_t key(std::uint32_t a, std::uint32_t b) {
     return a < b ? (std::uint64_t(a) << 32) | b : (std::uint64_t(b) << 32) | a;
   }
+  // A present pair goes.
+  void remove(std::uint32_t a, std::uint32_t b);
+  void addPartner(std::uint32_t id, std::uint32_t other);
+
+  // The table, once the matrix is off; `count_` is then the pairs in it.
   std::size_t first(std::uint64_t key) const;
   std::size_t find(std::uint64_t key) const;
   void insert(std::uint64_t key);
@@ -52,18 +55,20 @@ class IgnoredPairs {
   bool bit(std::uint32_t row, std::uint32_t column) const {
     return (matrix_[row * (side_ / 64) + column / 64] >> (column % 64)) & 1;
   }
-  void mark(std::uint32_t a, std::uint32_t b, bool ignore);
-  std::uint32_t placeOf(std::uint32_t id);  // 0 once the matrix is off
+  void setBits(std::uint32_t pa, std::uint32_t pb, bool ignore);  // places, 1-based
+  std::uint32_t placeOf(std::uint32_t id);                        // 0 once the matrix is off
+  void matrixToTable();
 
+  std::size_t count_ = 0;             // pairs
   std::vector<std::uint64_t> table_;  // a power of two long, at most half of it in use
-  std::size_t count_ = 0;             // pairs in the table
   std::size_t used_ = 0;              // slots holding a pair or an erased mark
-  std::vector<std::vector<std::uint32_t>> partners_;  // by id
-  std::vector<std::uint32_t> place_;                  // by id: its row + 1, 0 for none yet
+  // By id: its partners, and perhaps some whose pair has gone or twice the same (addPartner).
+  std::vector<std::vector<std::uint32_t>> partners_;
+  std::vector<std::uint32_t> place_;   // by id: its row + 1, 0 for none yet
+  std::vector<std::uint32_t> placed_;  // by row: the id
   std::vector<std::uint64_t> matrix_;  // side_ rows of side_ bits, both orders of each pair set
   std::size_t side_ = 0;
-  std::uint32_t placed_ = 0;  // rows given out
-  bool matrixOff_ = false;    // more ids took part than kMaxSide
+  bool matrixOff_ = false;  // more ids took part than kMaxSide
 };
 
 }  // namespace engine

@@ -35,6 +35,37 @@ TEST(IgnoredPairs, AFullPoolKeepsExactlyItsPairsThroughClearsAndFrees) {
   EXPECT_FALSE(pairs.contains(7, 10));
 }
 
+// A pool freed one member after another, as a level unloads: no pair outlives its members, the
+// ids come back with pairs of their own, and one object that keeps outliving its partners (a
+// player ignoring each shot it fires) holds exactly the pairs it has now, through its list's
+// pruning.
+TEST(IgnoredPairs, MembersFreedOneByOneTakeTheirPairsAlongAndTheirIdsComeBack) {
+  engine::IgnoredPairs pairs;
+  constexpr std::uint32_t kPool = 200;  // ids 1 .. 200
+  for (std::uint32_t a = 1; a <= kPool; ++a)
+    for (std::uint32_t b = a + 1; b <= kPool; ++b) pairs.set(a, b, true);
+  for (std::uint32_t gone = 1; gone <= kPool / 2; ++gone) pairs.forget(gone);
+  for (std::uint32_t a = 1; a <= kPool; ++a)
+    for (std::uint32_t b = 1; b <= kPool; ++b)
+      ASSERT_EQ(pairs.contains(a, b), a != b && a > kPool / 2 && b > kPool / 2) << a << " " << b;
+  // Freed ids made anew pair with the rest again.
+  pairs.set(3, 150, true);
+  for (std::uint32_t gone = kPool / 2 + 1; gone <= kPool; ++gone) pairs.forget(gone);
+  EXPECT_FALSE(pairs.contains(3, 150));
+  EXPECT_FALSE(pairs.contains(160, 170));
+
+  constexpr std::uint32_t kPlayer = 1000;
+  for (std::uint32_t shot = 0; shot < 500; ++shot) {
+    const std::uint32_t id = 2000 + shot % 7;  // seven slots, taken again and again
+    pairs.set(kPlayer, id, true);
+    if (shot % 7 != 6) pairs.forget(id);  // the last slot's shot is still flying
+  }
+  for (std::uint32_t id = 2000; id < 2007; ++id)
+    EXPECT_EQ(pairs.contains(kPlayer, id), id == 2006) << id;
+  pairs.forget(kPlayer);
+  EXPECT_FALSE(pairs.contains(2006, kPlayer));
+}
+
 // More ids in pairs than the bit matrix holds: it gives way to the table, which still knows
 // every pair set before and after.
 TEST(IgnoredPairs, MoreIdsThanTheMatrixHoldsKeepTheirPairs) {
