@@ -31,6 +31,18 @@ class IgnoredPairs {
   // The object is about to be freed (its id may come back for another): its pairs go.
   void forget(std::uint32_t id);
 
+  // For asking about many partners at once: an id's row of the matrix (-1 for none: it is in no
+  // pair yet, or the matrix is off), and that row's words, one bit for each row, set where the
+  // two ignore each other. Rows keep their numbers while the matrix lasts; the words stay valid
+  // until the next set().
+  std::int32_t rowOf(std::uint32_t id) const {
+    return !matrixOff_ && id < place_.size() ? static_cast<std::int32_t>(place_[id]) - 1 : -1;
+  }
+  const std::uint64_t* rowWords(std::int32_t row) const {
+    return matrix_.data() + static_cast<std::size_t>(row) * (side_ / 64);
+  }
+  std::size_t wordsPerRow() const { return side_ / 64; }
+
  private:
   static constexpr std::uint64_t kEmpty = 0;       // ids are never 0, so no pair's key is 0
   static constexpr std::uint64_t kErased = ~0ull;  // keeps later keys of the same run findable

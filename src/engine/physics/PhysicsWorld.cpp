@@ -394,6 +394,7 @@ struct PhysicsWorld::Impl : SweptWorld::Sweeper {
     // in the middle of play.
     touching.reserve(512);
     touchingNow.reserve(512);
+    sweptRows.reserve(64);  // the matrix's widest rows
     receivers.reserve(32);
     rayStack.reserve(128);
   }
@@ -476,6 +477,12 @@ struct PhysicsWorld::Impl : SweptWorld::Sweeper {
   // node (-1 for none) has its descendants from `rayTreeMovingFirst` to the end of the array.
   std::int32_t rayTreeMoving = -1;
   std::size_t rayTreeMovingFirst = 0;
+  // Within the moving side, the bodies that sweep their motion and take part in ignored pairs
+  // (a volley's pellets) have a node of their own (-1 for none), and their rows of the ignored
+  // pairs' matrix are marked in `sweptRows`. A pellet's sweep that ignores every one of them
+  // (its whole volley, a pool that ignores itself) does not enter that node.
+  std::int32_t rayTreeSwept = -1;
+  std::vector<std::uint64_t> sweptRows;
 
   // The boxes a ray enters, nearest first, with the ray cut back to the closest hit so far: a
   // box entered beyond that hit cannot hold a closer one. `visit` tries one proxy's shapes and
@@ -606,7 +613,7 @@ struct PhysicsWorld::Impl : SweptWorld::Sweeper {
   void buildRayTree() {
     rayTreeStale = rayTreeStepped = rayTreeRebuild = false;
     rayTreeRefits = 0;
-    rayTreeMoving = -1;
+    rayTreeMoving = rayTreeSwept = -1;
     // Room for every object there can be, so that the tree never grows in the middle of play.
     const std::size_t room = colliders.size() + bodies.size();
     if (rayItems.capacity() < room) {
@@ -624,28 +631,76 @@ struct PhysicsWorld::Impl : SweptWorld::Sweeper {
       if (rayBounds(*object, low, high)) rayItems.push_back({low, high, object});
     }
     if (rayItems.empty()) return;
-    const auto still =
-        static_cast<std::int32_t>(std::partition(rayItems.begin(), rayItems.end(),
-                                                 [](const RayItem& item) {
-                                                   return item.object->isStaticOrKinematicObject();
-                                                 }) -
-                                  rayItems.begin());
+    auto cut = [&](auto begin, auto test) {
+      return static_cast<std::int32_t>(std::partition(begin, rayItems.end(), test) -
+                                       rayItems.begin());
+    };
+    const std::int32_t still = cut(rayItems.begin(), [](const RayItem& item) {
+      return item.object->isStaticOrKinematicObject();
+    });
+    const std::int32_t swept = cut(rayItems.begin() + still, [&](const RayItem& item) {
+      return !sweepsItsMotion(*item.object) || rowOf(*item.object) < 0 ||
+             static_cast<std::size_t>(rowOf(*item.object) / 64) >= sweptRows.capacity();
+    });
     const auto all = static_cast<std::int32_t>(rayItems.size());
     rayTree.push_back({});
-    if (still == 0 || still == all) {
-      splitRayTree(0, 0, all);
-      if (still == 0) rayTreeMoving = 0, rayTreeMovingFirst = 1;
-      return;
+    if (still == all) return splitRayTree(0, 0, all);
+    std::int32_t moving = 0;
+    if (still > 0) {
+      rayTree[0].child = 1;
+      rayTree[0].object = -1;
+      rayTree.push_back({});
+      rayTree.push_back({});
+      splitRayTree(1, 0, still);
+      moving = 2;
     }
-    rayTree[0].child = 1;
-    rayTree[0].object = -1;
-    rayTree.push_back({});
-    rayTree.push_back({});
-    splitRayTree(1, 0, still);
-    rayTreeMoving = 2;
+    rayTreeMoving = moving;
     rayTreeMovingFirst = rayTree.size();
-    splitRayTree(2, still, all);
-    refitRayNode(rayTree[0]);
+    if (swept == still || swept == all) {
+      splitRayTree(moving, still, all);
+      if (swept == still) rayTreeSwept = moving;
+    } else {
+      const auto child = static_cast<std::int32_t>(rayTree.size());
+      rayTree.push_back({});
+      rayTree.push_back({});
+      rayTree[moving].child = child;
+      rayTree[moving].object = -1;
+      splitRayTree(child, still, swept);
+      splitRayTree(child + 1, swept, all);
+      refitRayNode(rayTree[moving]);
+      rayTreeSwept = child + 1;
+    }
+    if (moving != 0) refitRayNode(rayTree[0]);
+    sweptRows.assign(std::min(ignored.wordsPerRow(), sweptRows.capacity()), 0);
+    for (std::int32_t i = swept; i < all; ++i) {
+      const std::int32_t row = rowOf(*rayItems[i].object);
+      sweptRows[row / 64] |= std::uint64_t(1) << (row % 64);
+    }
+  }
+
+  std::int32_t rowOf(const btCollisionObject& object) const {
+    return ignored.rowOf(ignoreId(object));
+  }
+
+  // A body whose step continuous collision sweeps.
+  static bool sweepsItsMotion(const btCollisionObject& object) {
+    const btRigidBody* body = btRigidBody::upcast(&object);
+    return body && body->getCcdMotionThreshold() > 0;
+  }
+
+  // Whether `mover` ignores every body under the swept node (itself aside), as the tree was
+  // built; the rows it reads are the matrix's as they are now.
+  bool ignoresAllSwept(std::uint32_t moverId) const {
+    if (rayTreeSwept < 0) return false;
+    const std::int32_t own = ignored.rowOf(moverId);
+    if (own < 0) return false;
+    const std::uint64_t* row = ignored.rowWords(own);
+    for (std::size_t w = 0; w < sweptRows.size(); ++w) {
+      std::uint64_t others = sweptRows[w];
+      if (static_cast<std::size_t>(own / 64) == w) others &= ~(std::uint64_t(1) << (own % 64));
+      if (others & ~row[w]) return false;
+    }
+    return true;
   }
 
   // Node `node` over items [begin, end): halved at the middle of their centres along the widest
@@ -688,10 +743,11 @@ struct PhysicsWorld::Impl : SweptWorld::Sweeper {
   }
 
   template <class Visit>
+  // `skip` is a node not entered (-1 for none).
   void castNearestFirst(const btVector3& from, const btVector3& inverse, btScalar reach,
-                        Visit&& visit, btScalar grow = 0) {
+                        Visit&& visit, btScalar grow = 0, std::int32_t skip = -1) {
     if (rayTreeStale || rayTreeStepped || rayTreeRebuild) refreshRayTree();
-    if (rayTree.empty()) return;
+    if (rayTree.empty() || skip == 0) return;
     // Box entries and shape hits are worked out differently: a near tie is still tried.
     auto slack = [](btScalar at) { return at + 1e-4f + at * 1e-5f; };
     btScalar clip = reach;
@@ -708,8 +764,8 @@ struct PhysicsWorld::Impl : SweptWorld::Sweeper {
       const RayTreeNode& node = rayTree[at];
       if (node.child >= 0) {
         btScalar ta = 0, tb = 0;
-        const bool inA = enter(rayTree[node.child], ta);
-        const bool inB = enter(rayTree[node.child + 1], tb);
+        const bool inA = node.child != skip && enter(rayTree[node.child], ta);
+        const bool inB = node.child + 1 != skip && enter(rayTree[node.child + 1], tb);
         if (inA && inB) {
           const bool aFirst = ta < tb;
           rayStack.push_back({aFirst ? node.child + 1 : node.child, aFirst ? tb : ta});
@@ -749,6 +805,7 @@ struct PhysicsWorld::Impl : SweptWorld::Sweeper {
     btVector3 inverse;
     for (int i = 0; i < 3; ++i) inverse[i] = path[i] == 0 ? BT_LARGE_FLOAT : length / path[i];
     const std::uint32_t moverId = ignoreId(mover);
+    if (rayTreeStale || rayTreeStepped || rayTreeRebuild) refreshRayTree();
     castNearestFirst(
         from.getOrigin(), inverse, length,
         [&](const RayLeaf& leaf) {
@@ -762,7 +819,7 @@ struct PhysicsWorld::Impl : SweptWorld::Sweeper {
                                                 object->getWorldTransform(), result, 0);
           return result.m_closestHitFraction * length;
         },
-        sphere.getRadius());
+        sphere.getRadius(), ignoresAllSwept(moverId) ? rayTreeSwept : -1);
   }
 
   ColliderRec* collider(std::uint32_t slot) {

@@ -283,15 +283,21 @@ TEST_F(BodiesTest, AFastSmallBodyIsStoppedByAThinWallAndASlowOneRests) {
   EXPECT_FALSE(reportsOf("Slow", "stay").empty());
 }
 
-// A volley: nine pellets a hand's breadth apart fly at a thin wall together, each ignoring the
-// others, and every one still stops at the wall. One more ignores a thin plate on its way and
-// flies through it to the same wall. Sweeps turn the ignored objects away before anything else,
-// and cut back to the closest hit so far; neither may hide the wall.
+// A volley: nine pellets a hand's breadth apart fly at a thin wall together, all ignoring one
+// another, and every one still stops at the wall. Two more of the volley fly apart from it: one
+// ignores a thin plate on its way and flies through it to the same wall, one meets a crate (a
+// dynamic body, not one that sweeps) and stays on its near side. Sweeps skip the volley and turn
+// ignored objects away before anything else, and cut back to the closest hit so far; none of it
+// may hide the wall or the crate.
 TEST_F(BodiesTest, PelletsOfAVolleyThatIgnoreEachOtherAndAPlateStillStopAtTheWall) {
   staticBox("Floor", {0, -0.5f, 0}, {40, 1, 40});
-  host::Object wall = staticBox("Wall", {6.1f, 2, 0}, {0.05f, 4, 6}).object();
+  host::Object wall = staticBox("Wall", {6.1f, 2, 0}, {0.05f, 4, 8}).object();
   wall.addComponent<ContactLog>();
   host::Collider& plate = staticBox("Plate", {3.0f, 1, 2}, {0.05f, 1, 1});
+  host::Object crate = host::scene::create("Crate");
+  crate.setPosition({4.5f, 0.5f, -2});
+  crate.addComponent<host::Rigidbody>().mass = 5;
+  crate.addComponent<host::BoxCollider>();
   std::vector<host::Object> pellets;
   auto pellet = [&](glm::vec3 at) {
     host::Object object = host::scene::create("P" + std::to_string(pellets.size()));
@@ -306,20 +312,23 @@ TEST_F(BodiesTest, PelletsOfAVolleyThatIgnoreEachOtherAndAPlateStillStopAtTheWal
   };
   for (int y = 0; y < 3; ++y)
     for (int z = 0; z < 3; ++z) pellet({0, 0.9f + 0.12f * y, -0.12f + 0.12f * z});
+  host::Object through = pellet({0, 1, 2});
+  host::Object low = pellet({0, 0.5f, -2});
   for (std::size_t a = 0; a < pellets.size(); ++a)
     for (std::size_t b = a + 1; b < pellets.size(); ++b)
       host::physics::ignoreCollision(pellets[a].component<host::SphereCollider>(),
                                      pellets[b].component<host::SphereCollider>());
-  host::Object through = pellet({0, 1, 2});
   host::physics::ignoreCollision(through.component<host::SphereCollider>(), plate);
   steps(20);
 
   for (const host::Object& p : pellets) {
+    if (p == low) continue;
     SCOPED_TRACE(p.name());
     EXPECT_LT(p.position().x, 6.1f);
     EXPECT_GT(p.position().x, 5.0f);  // at the wall: not held back by each other or the plate
   }
   EXPECT_FALSE(reportsOf("Wall", "contact").empty());
+  EXPECT_LT(low.position().x, crate.position().x - 0.4f);
 }
 
 }  // namespace
