@@ -660,15 +660,8 @@ struct PhysicsWorld::Impl : SweptWorld::Sweeper {
       splitRayTree(moving, still, all);
       if (swept == still) rayTreeSwept = moving;
     } else {
-      const auto child = static_cast<std::int32_t>(rayTree.size());
-      rayTree.push_back({});
-      rayTree.push_back({});
-      rayTree[moving].child = child;
-      rayTree[moving].object = -1;
-      splitRayTree(child, still, swept);
-      splitRayTree(child + 1, swept, all);
+      rayTreeSwept = splitRayNode(moving, still, swept, all) + 1;
       refitRayNode(rayTree[moving]);
-      rayTreeSwept = child + 1;
     }
     if (moving != 0) refitRayNode(rayTree[0]);
     sweptRows.assign(std::min(ignored.wordsPerRow(), sweptRows.capacity()), 0);
@@ -733,6 +726,13 @@ struct PhysicsWorld::Impl : SweptWorld::Sweeper {
                      [axis](const RayItem& x, const RayItem& y) {
                        return x.low[axis] + x.high[axis] < y.low[axis] + y.high[axis];
                      });
+    splitRayNode(node, begin, middle, end);
+  }
+
+  // Gives node `node` two children, over items [begin, middle) and [middle, end); returns the
+  // first. The node's own box is the caller's.
+  std::int32_t splitRayNode(std::int32_t node, std::int32_t begin, std::int32_t middle,
+                            std::int32_t end) {
     const auto child = static_cast<std::int32_t>(rayTree.size());
     rayTree.push_back({});
     rayTree.push_back({});
@@ -740,6 +740,7 @@ struct PhysicsWorld::Impl : SweptWorld::Sweeper {
     rayTree[node].object = -1;
     splitRayTree(child, begin, middle);
     splitRayTree(child + 1, middle, end);
+    return child;
   }
 
   template <class Visit>
