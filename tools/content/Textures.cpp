@@ -146,9 +146,9 @@ Canvas concretePicture() {
   for (int i = 0; i < 900; ++i) {
     const Point at{random.range(0, kSize), random.range(0, kSize)};
     const double radius = random.range(0.5, 1.4);
-    const bool darkSpeck = random.unit() < 0.7;
+    const bool darkFleck = random.unit() < 0.7;
     canvas.disc(at, radius,
-                darkSpeck ? Colour{0.52, 0.52, 0.50, 0.45} : Colour{0.95, 0.95, 0.93, 0.5});
+                darkFleck ? Colour{0.52, 0.52, 0.50, 0.45} : Colour{0.95, 0.95, 0.93, 0.5});
   }
   return canvas;
 }

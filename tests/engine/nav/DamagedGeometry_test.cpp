@@ -50,7 +50,7 @@ TEST_F(DamagedGeometryTest, WhatCannotBeMeshedIsLeftOutByNameAndTheRestIsWalked)
       {"Stretched", at, one, {1, kInf, 1}, false, nullptr},
       {"Lost", {kNaN, 0, 5}, one, one, false, nullptr},
       {"Blur", at, {1, kNaN, 1}, one, false, "\"Blur\""},
-      {"Speck", {5, 0.5f, 5}, {0, 0, 0}, one, false, nullptr},  // a box of no size
+      {"ZeroBox", {5, 0.5f, 5}, {0, 0, 0}, one, false, nullptr},  // a box of no size
       // A good floor 5 km wide, under the level's own: meshed in its middle.
       {"Plain", {0, -0.5f, 0}, {5000, 1, 5000}, one, false, "204.8 m"},
   };
@@ -87,7 +87,7 @@ TEST_F(DamagedGeometryTest, ASceneFileWithAbsurdSizesLoadsAndItsGoodPartsAreWalk
   ASSERT_TRUE(navigation().hasMesh()) << logText();
   for (const char* name : {"\"HugeBell\"", "\"VastCoin\"", "\"VastTerrace\""})
     EXPECT_EQ(testsupport::logLinesContaining(name), 1) << name << "\n" << logText();
-  EXPECT_EQ(testsupport::logLinesContaining("Speck"), 0) << logText();
+  EXPECT_EQ(testsupport::logLinesContaining("ZeroBox"), 0) << logText();
   host::NavMeshAgent& walker = agentOf("Walker");
   ASSERT_TRUE(walker.setDestination(kGoal));
   expectTheWalkRoundTheWall(walk(walker), walker);

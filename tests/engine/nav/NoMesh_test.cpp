@@ -16,7 +16,7 @@ using NoMeshTest = NavTest;
 
 TEST_F(NoMeshTest, WithoutStaticGeometryAgentsStayPutAndTheLogSaysSoOnce) {
   for (const char* scene :
-       {"empty", "moving_floor", "trigger_floor", "pillar_only", "speck_only"}) {
+       {"empty", "moving_floor", "trigger_floor", "pillar_only", "zero_box_only"}) {
     SCOPED_TRACE(scene);
     engine::Log::instance().clear();
     ASSERT_TRUE(load(scene));
