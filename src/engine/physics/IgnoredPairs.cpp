@@ -1,6 +1,7 @@
 #include "engine/physics/IgnoredPairs.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 namespace engine {
@@ -19,12 +20,15 @@ std::size_t IgnoredPairs::find(std::uint64_t key) const {
   }
 }
 
+// A table for `pairs` pairs and one more, at most half full.
+std::size_t IgnoredPairs::tableSizeFor(std::size_t pairs) {
+  std::size_t size = 16;
+  while (size < (pairs + 1) * 2) size *= 2;
+  return size;
+}
+
 void IgnoredPairs::insert(std::uint64_t key) {
-  if ((used_ + 1) * 2 > table_.size()) {
-    std::size_t size = 16;
-    while (size < (count_ + 1) * 2) size *= 2;
-    rehash(size);
-  }
+  if ((used_ + 1) * 2 > table_.size()) rehash(tableSizeFor(count_));
   std::size_t at = first(key);
   while (table_[at] != kEmpty && table_[at] != kErased) at = (at + 1) & (table_.size() - 1);
   if (table_[at] == kEmpty) ++used_;
@@ -43,9 +47,7 @@ void IgnoredPairs::erase(std::uint64_t key) {
     std::fill(table_.begin(), table_.end(), kEmpty);
     used_ = 0;
   } else if ((used_ - count_) * 4 > table_.size()) {
-    std::size_t size = 16;
-    while (size < (count_ + 1) * 2) size *= 2;
-    rehash(size);
+    rehash(tableSizeFor(count_));
   }
 }
 
@@ -85,7 +87,7 @@ void IgnoredPairs::matrixToTable() {
   for (std::size_t row = 0; row < placed_.size(); ++row)
     for (std::size_t w = row / 64; w < words; ++w)
       for (std::uint64_t bits = matrix_[row * words + w]; bits != 0; bits &= bits - 1) {
-        const std::size_t column = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+        const std::size_t column = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
         if (column > row) insert(key(placed_[row], placed_[column]));
       }
   matrixOff_ = true;

@@ -42,6 +42,7 @@ class IgnoredPairs {
     return matrix_.data() + static_cast<std::size_t>(row) * (side_ / 64);
   }
   std::size_t wordsPerRow() const { return side_ / 64; }
+  static constexpr std::size_t kMostWordsPerRow = 64;  // of the widest matrix, 4,096 ids
 
  private:
   static constexpr std::uint64_t kEmpty = 0;       // ids are never 0, so no pair's key is 0
@@ -56,6 +57,7 @@ class IgnoredPairs {
   void addPartner(std::uint32_t id, std::uint32_t other);
 
   // The table, once the matrix is off; `count_` is then the pairs in it.
+  static std::size_t tableSizeFor(std::size_t pairs);
   std::size_t first(std::uint64_t key) const;
   std::size_t find(std::uint64_t key) const;
   void insert(std::uint64_t key);
@@ -63,7 +65,7 @@ class IgnoredPairs {
   void rehash(std::size_t size);
 
   // The matrix: an id's row and column, given when it first takes part in a pair.
-  static constexpr std::size_t kMaxSide = 4096;  // 2 MB; beyond it the table answers alone
+  static constexpr std::size_t kMaxSide = kMostWordsPerRow * 64;  // 2 MB; then the table alone
   bool bit(std::uint32_t row, std::uint32_t column) const {
     return (matrix_[row * (side_ / 64) + column / 64] >> (column % 64)) & 1;
   }

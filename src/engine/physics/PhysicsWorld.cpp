@@ -394,7 +394,7 @@ struct PhysicsWorld::Impl : SweptWorld::Sweeper {
     // in the middle of play.
     touching.reserve(512);
     touchingNow.reserve(512);
-    sweptRows.reserve(64);  // the matrix's widest rows
+    sweptRows.reserve(IgnoredPairs::kMostWordsPerRow);
     receivers.reserve(32);
     rayStack.reserve(128);
   }
@@ -565,7 +565,7 @@ struct PhysicsWorld::Impl : SweptWorld::Sweeper {
 
   // Objects that only moved keep their places in the tree and its boxes are worked out again
   // from the leaves up; one that joined or left the world, and every so many steps the moves
-  // themselves, make the tree anew.
+  // themselves, make the tree anew. Nothing to do when nothing moved.
   void refreshRayTree() {
     constexpr int kRefitsPerBuild = 8;
     if (rayTreeRebuild) return buildRayTree();
@@ -639,8 +639,7 @@ struct PhysicsWorld::Impl : SweptWorld::Sweeper {
       return item.object->isStaticOrKinematicObject();
     });
     const std::int32_t swept = cut(rayItems.begin() + still, [&](const RayItem& item) {
-      return !sweepsItsMotion(*item.object) || rowOf(*item.object) < 0 ||
-             static_cast<std::size_t>(rowOf(*item.object) / 64) >= sweptRows.capacity();
+      return !sweepsItsMotion(*item.object) || rowOf(*item.object) < 0;
     });
     const auto all = static_cast<std::int32_t>(rayItems.size());
     rayTree.push_back({});
@@ -664,7 +663,7 @@ struct PhysicsWorld::Impl : SweptWorld::Sweeper {
       refitRayNode(rayTree[moving]);
     }
     if (moving != 0) refitRayNode(rayTree[0]);
-    sweptRows.assign(std::min(ignored.wordsPerRow(), sweptRows.capacity()), 0);
+    sweptRows.assign(ignored.wordsPerRow(), 0);  // within its room: no allocation
     for (std::int32_t i = swept; i < all; ++i) {
       const std::int32_t row = rowOf(*rayItems[i].object);
       sweptRows[row / 64] |= std::uint64_t(1) << (row % 64);
@@ -743,11 +742,11 @@ struct PhysicsWorld::Impl : SweptWorld::Sweeper {
     return child;
   }
 
-  template <class Visit>
   // `skip` is a node not entered (-1 for none).
+  template <class Visit>
   void castNearestFirst(const btVector3& from, const btVector3& inverse, btScalar reach,
                         Visit&& visit, btScalar grow = 0, std::int32_t skip = -1) {
-    if (rayTreeStale || rayTreeStepped || rayTreeRebuild) refreshRayTree();
+    refreshRayTree();
     if (rayTree.empty() || skip == 0) return;
     // Box entries and shape hits are worked out differently: a near tie is still tried.
     auto slack = [](btScalar at) { return at + 1e-4f + at * 1e-5f; };
@@ -806,7 +805,7 @@ struct PhysicsWorld::Impl : SweptWorld::Sweeper {
     btVector3 inverse;
     for (int i = 0; i < 3; ++i) inverse[i] = path[i] == 0 ? BT_LARGE_FLOAT : length / path[i];
     const std::uint32_t moverId = ignoreId(mover);
-    if (rayTreeStale || rayTreeStepped || rayTreeRebuild) refreshRayTree();
+    refreshRayTree();  // before the swept node is looked up
     castNearestFirst(
         from.getOrigin(), inverse, length,
         [&](const RayLeaf& leaf) {
