@@ -17,6 +17,7 @@
 #include "engine/core/ObjectTable.h"
 #include "engine/core/Slots.h"
 #include "engine/physics/IgnoredPairs.h"
+#include "engine/physics/KinematicBroadphase.h"
 #include "engine/physics/ObjMesh.h"
 #include "engine/physics/PhysicsAccess.h"
 #include "engine/physics/SweptWorld.h"
@@ -405,7 +406,7 @@ struct PhysicsWorld::Impl : SweptWorld::Sweeper {
   IgnoringDispatcher dispatcher;
   IgnoringFilter filter{ignored};
   PairCache pairCache;  // before the broadphase, which keeps its pairs in it
-  btDbvtBroadphase broadphase;
+  KinematicBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   SweptWorld world;
 

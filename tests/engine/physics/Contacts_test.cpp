@@ -264,6 +264,55 @@ TEST_F(ContactsTest, AKinematicBodyMovedEveryStepTouchesWhatIsOnItsPathOnTime) {
   }
 }
 
+// Kinematic bodies are kept out of the broadphase's trees and find their pairs on their own. Two
+// that overlap never touch; one moved onto a floating crate touches it; one removed while it
+// touches takes its pair along, and the next one made (in its place in the broadphase) starts
+// clean; one turned dynamic touches the kinematic body it overlaps, and turned back lets go.
+TEST_F(ContactsTest, KinematicBodiesTouchAllButOneAnotherAndLetGoWhenTheyLeave) {
+  auto kinematicBox = [&](std::string_view name, glm::vec3 at) -> host::Rigidbody& {
+    host::Rigidbody& body = dynamicBox(name, at);
+    body.isKinematic = true;
+    body.object().addComponent<ContactLog>();
+    return body;
+  };
+  host::Rigidbody& first = kinematicBox("First", {0, 5, 0});
+  host::Rigidbody& second = kinematicBox("Second", {0.5f, 5, 0});
+  host::Rigidbody& crate = dynamicBox("Crate", {4, 5, 0});
+  crate.useGravity = false;
+  crate.object().addComponent<ContactLog>();
+  steps(5);
+  EXPECT_TRUE(reports().empty()) << reports().front().self << " and " << reports().front().other;
+
+  first.object().setPosition({3.2f, 5, 0});
+  steps(1);
+  EXPECT_EQ(stepsOf("Crate", "contact", "First").size(), 1u);
+  host::scene::removeNow(first.object());
+  reports().clear();
+  steps(3);
+  EXPECT_TRUE(reports().empty()) << reports().front().self << " and " << reports().front().other;
+
+  host::Rigidbody& third = kinematicBox("Third", {4, 5, 3});
+  steps(2);
+  EXPECT_TRUE(reportsOf("Third", "contact").empty());
+  third.object().setPosition({4, 5, 0.9f});
+  steps(1);
+  EXPECT_EQ(stepsOf("Third", "contact", "Crate").size(), 1u);
+
+  reports().clear();
+  second.isKinematic = false;
+  second.useGravity = false;
+  host::Rigidbody& fourth = kinematicBox("Fourth", {0.5f, 5.9f, 0});
+  steps(1);
+  EXPECT_EQ(stepsOf("Second", "contact", "Fourth").size(), 1u);
+  second.isKinematic = true;
+  second.object().setPosition({0.5f, 5.5f, 0});
+  reports().clear();
+  steps(3);
+  EXPECT_TRUE(reportsOf("Second", "stay").empty());
+  EXPECT_TRUE(reportsOf("Fourth", "stay").empty());
+  EXPECT_NEAR(fourth.object().position().y, 5.9f, 1e-6f);
+}
+
 // Removes an object from inside onContact, the way a pickup or a bullet does.
 class Remover : public host::Component {
  public:
