@@ -286,6 +286,12 @@ class RaySlabs {
     low_ = _mm_setr_ps(from.x() + grow, from.y() + grow, from.z() + grow, 0.0f);
     high_ = _mm_setr_ps(from.x() - grow, from.y() - grow, from.z() - grow, 0.0f);
     inverse_ = _mm_setr_ps(inverse.x(), inverse.y(), inverse.z(), 0.0f);
+    lowXY_ = _mm_setr_ps(from.x() + grow, from.x() + grow, from.y() + grow, from.y() + grow);
+    highXY_ = _mm_setr_ps(from.x() - grow, from.x() - grow, from.y() - grow, from.y() - grow);
+    inverseXY_ = _mm_setr_ps(inverse.x(), inverse.x(), inverse.y(), inverse.y());
+    lowZ_ = _mm_setr_ps(from.z() + grow, from.z() + grow, 0.0f, 0.0f);
+    highZ_ = _mm_setr_ps(from.z() - grow, from.z() - grow, 0.0f, 0.0f);
+    inverseZ_ = _mm_setr_ps(inverse.z(), inverse.z(), 0.0f, 0.0f);
 #else
     for (int i = 0; i < 3; ++i) {
       low_[i] = from[i] + grow;
@@ -325,10 +331,46 @@ class RaySlabs {
 #endif
   }
 
+  // Two boxes side by side, as a node's children lie (each its low corner, 4 bytes, its high
+  // corner, 4 bytes): bit 0 set when the ray enters the first, bit 1 the second, with where in
+  // `ta` and `tb`. The values are enter()'s for each, with the work of one.
+  int enterPair(const float* first, btScalar reach, btScalar& ta, btScalar& tb) const {
+#if defined(__SSE2__)
+    // Per box: the low corner and one more field, then the high corner and one more.
+    const __m128 lowA = _mm_loadu_ps(first), highA = _mm_loadu_ps(first + 4);
+    const __m128 lowB = _mm_loadu_ps(first + 8), highB = _mm_loadu_ps(first + 12);
+    // Axis by axis, the first box's value beside the second's: x and y in one, z in another
+    // (its two other lanes 0, as in the ray's).
+    const __m128 zOnly = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0));
+    const __m128 aXY = _mm_mul_ps(_mm_sub_ps(_mm_unpacklo_ps(lowA, lowB), lowXY_), inverseXY_);
+    const __m128 bXY = _mm_mul_ps(_mm_sub_ps(_mm_unpacklo_ps(highA, highB), highXY_), inverseXY_);
+    const __m128 aZ = _mm_mul_ps(
+        _mm_sub_ps(_mm_and_ps(_mm_unpackhi_ps(lowA, lowB), zOnly), lowZ_), inverseZ_);
+    const __m128 bZ = _mm_mul_ps(
+        _mm_sub_ps(_mm_and_ps(_mm_unpackhi_ps(highA, highB), zOnly), highZ_), inverseZ_);
+    const __m128 inXY = _mm_min_ps(aXY, bXY), outXY = _mm_max_ps(aXY, bXY);
+    __m128 in = _mm_max_ps(_mm_max_ps(inXY, _mm_movehl_ps(inXY, inXY)), _mm_min_ps(aZ, bZ));
+    in = _mm_max_ps(in, _mm_setzero_ps());
+    __m128 out = _mm_min_ps(_mm_min_ps(outXY, _mm_movehl_ps(outXY, outXY)), _mm_max_ps(aZ, bZ));
+    out = _mm_min_ps(out, _mm_set1_ps(reach));
+    alignas(16) float at[4];
+    _mm_store_ps(at, in);
+    ta = at[0];
+    tb = at[1];
+    return _mm_movemask_ps(_mm_cmple_ps(in, out)) & 3;
+#else
+    const bool a = enter(first, first + 4, reach, ta);
+    const bool b = enter(first + 8, first + 12, reach, tb);
+    return (a ? 1 : 0) | (b ? 2 : 0);
+#endif
+  }
+
  private:
   // The ray's start, less the growth for the low corners and plus it for the high ones.
 #if defined(__SSE2__)
   __m128 low_, high_, inverse_;
+  // The same, two boxes at a time: x and x, y and y; z and z.
+  __m128 lowXY_, highXY_, inverseXY_, lowZ_, highZ_, inverseZ_;
 #else
   btScalar low_[3], high_[3], inverse_[3];
 #endif
@@ -765,8 +807,10 @@ struct PhysicsWorld::Impl : SweptWorld::Sweeper {
       const RayTreeNode& node = rayTree[at];
       if (node.child >= 0) {
         btScalar ta = 0, tb = 0;
-        const bool inA = node.child != skip && enter(rayTree[node.child], ta);
-        const bool inB = node.child + 1 != skip && enter(rayTree[node.child + 1], tb);
+        const int entered = slabs.enterPair(
+            reinterpret_cast<const float*>(&rayTree[node.child]), slack(clip), ta, tb);
+        const bool inA = (entered & 1) && node.child != skip;
+        const bool inB = (entered & 2) && node.child + 1 != skip;
         if (inA && inB) {
           const bool aFirst = ta < tb;
           rayStack.push_back({aFirst ? node.child + 1 : node.child, aFirst ? tb : ta});
