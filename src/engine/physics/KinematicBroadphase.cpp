@@ -43,7 +43,8 @@ btBroadphaseProxy* KinematicBroadphase::createProxy(const btVector3& low, const 
 
 void KinematicBroadphase::destroyProxy(btBroadphaseProxy* handle, btDispatcher* dispatcher) {
   auto* dbvtProxy = static_cast<btDbvtProxy*>(handle);
-  if (dbvtProxy->stage != kKinematicStage) return btDbvtBroadphase::destroyProxy(handle, dispatcher);
+  if (dbvtProxy->stage != kKinematicStage)
+    return btDbvtBroadphase::destroyProxy(handle, dispatcher);
   auto* proxy = static_cast<Proxy*>(dbvtProxy);
   Proxy* last = kinematic_.back();
   kinematic_[proxy->index] = last;
@@ -57,7 +58,8 @@ void KinematicBroadphase::destroyProxy(btBroadphaseProxy* handle, btDispatcher* 
 void KinematicBroadphase::setAabb(btBroadphaseProxy* handle, const btVector3& low,
                                   const btVector3& high, btDispatcher* dispatcher) {
   auto* dbvtProxy = static_cast<btDbvtProxy*>(handle);
-  if (dbvtProxy->stage != kKinematicStage) return btDbvtBroadphase::setAabb(handle, low, high, dispatcher);
+  if (dbvtProxy->stage != kKinematicStage)
+    return btDbvtBroadphase::setAabb(handle, low, high, dispatcher);
   // Bullet's rule for a box in its tree of moving ones: a box still inside the one it keeps leaves
   // it be; one that left it but still overlaps it is widened by the velocity prediction (in the
   // direction it moved); one that jumped clear is taken as it is.
@@ -93,8 +95,7 @@ void KinematicBroadphase::findKinematicPairs() {
     KinematicBroadphase* broadphase = nullptr;
     Proxy* kinematic = nullptr;
     void Process(const btDbvtNode* leaf) override {
-      broadphase->m_paircache->addOverlappingPair(static_cast<btDbvtProxy*>(leaf->data),
-                                                  kinematic);
+      broadphase->m_paircache->addOverlappingPair(static_cast<btDbvtProxy*>(leaf->data), kinematic);
       ++broadphase->m_newpairs;
     }
   } finder;

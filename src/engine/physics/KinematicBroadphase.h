@@ -5,12 +5,13 @@
 // with one another. Here such a body's box is a node of no tree. Each step, before Bullet's own
 // search, every kinematic box looks for its pairs in Bullet's two trees (the bodies a step moves,
 // and everything at rest), which hold few boxes in a crowd; the rest is Bullet's as it was. The
-// boxes widen, the pairs enter the list and leave it by Bullet's rules, so the same pairs are found.
+// boxes widen, the pairs enter the list and leave it by Bullet's rules, so the same pairs are
+// found.
 #pragma once
 
-#include <vector>
-
 #include <btBulletCollisionCommon.h>
+
+#include <vector>
 
 namespace engine {
 

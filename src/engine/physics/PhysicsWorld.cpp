@@ -344,10 +344,10 @@ class RaySlabs {
     const __m128 zOnly = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0));
     const __m128 aXY = _mm_mul_ps(_mm_sub_ps(_mm_unpacklo_ps(lowA, lowB), lowXY_), inverseXY_);
     const __m128 bXY = _mm_mul_ps(_mm_sub_ps(_mm_unpacklo_ps(highA, highB), highXY_), inverseXY_);
-    const __m128 aZ = _mm_mul_ps(
-        _mm_sub_ps(_mm_and_ps(_mm_unpackhi_ps(lowA, lowB), zOnly), lowZ_), inverseZ_);
-    const __m128 bZ = _mm_mul_ps(
-        _mm_sub_ps(_mm_and_ps(_mm_unpackhi_ps(highA, highB), zOnly), highZ_), inverseZ_);
+    const __m128 aZ =
+        _mm_mul_ps(_mm_sub_ps(_mm_and_ps(_mm_unpackhi_ps(lowA, lowB), zOnly), lowZ_), inverseZ_);
+    const __m128 bZ =
+        _mm_mul_ps(_mm_sub_ps(_mm_and_ps(_mm_unpackhi_ps(highA, highB), zOnly), highZ_), inverseZ_);
     const __m128 inXY = _mm_min_ps(aXY, bXY), outXY = _mm_max_ps(aXY, bXY);
     __m128 in = _mm_max_ps(_mm_max_ps(inXY, _mm_movehl_ps(inXY, inXY)), _mm_min_ps(aZ, bZ));
     in = _mm_max_ps(in, _mm_setzero_ps());
@@ -807,8 +807,8 @@ struct PhysicsWorld::Impl : SweptWorld::Sweeper {
       const RayTreeNode& node = rayTree[at];
       if (node.child >= 0) {
         btScalar ta = 0, tb = 0;
-        const int entered = slabs.enterPair(
-            reinterpret_cast<const float*>(&rayTree[node.child]), slack(clip), ta, tb);
+        const int entered = slabs.enterPair(reinterpret_cast<const float*>(&rayTree[node.child]),
+                                            slack(clip), ta, tb);
         const bool inA = (entered & 1) && node.child != skip;
         const bool inB = (entered & 2) && node.child + 1 != skip;
         if (inA && inB) {
