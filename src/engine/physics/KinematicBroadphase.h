@@ -36,9 +36,8 @@ class KinematicBroadphase : public btDbvtBroadphase {
                 btBroadphaseAabbCallback& callback) override;
   void getBroadphaseAabb(btVector3& low, btVector3& high) const override;
   void resetPool(btDispatcher* dispatcher) override;
-
-  // Boxes held apart from Bullet's trees, for tests.
-  std::size_t kinematicCount() const { return kinematic_.size(); }
+  // Bullet's collide() and setAabbForceUpdate(), which are not virtual, know nothing of the
+  // kinematic boxes: the world calls neither, and nor must anything else.
 
  private:
   // A kinematic body's proxy: its box is `node`, which `leaf` points to as Bullet's code expects.
