@@ -41,11 +41,14 @@ btBroadphaseProxy* KinematicBroadphase::createProxy(const btVector3& low, const 
   return proxy;
 }
 
+KinematicBroadphase::Proxy* KinematicBroadphase::kinematicOf(btBroadphaseProxy* handle) {
+  auto* proxy = static_cast<btDbvtProxy*>(handle);
+  return proxy->stage == kKinematicStage ? static_cast<Proxy*>(proxy) : nullptr;
+}
+
 void KinematicBroadphase::destroyProxy(btBroadphaseProxy* handle, btDispatcher* dispatcher) {
-  auto* dbvtProxy = static_cast<btDbvtProxy*>(handle);
-  if (dbvtProxy->stage != kKinematicStage)
-    return btDbvtBroadphase::destroyProxy(handle, dispatcher);
-  auto* proxy = static_cast<Proxy*>(dbvtProxy);
+  Proxy* proxy = kinematicOf(handle);
+  if (!proxy) return btDbvtBroadphase::destroyProxy(handle, dispatcher);
   Proxy* last = kinematic_.back();
   kinematic_[proxy->index] = last;
   last->index = proxy->index;
@@ -57,18 +60,17 @@ void KinematicBroadphase::destroyProxy(btBroadphaseProxy* handle, btDispatcher* 
 
 void KinematicBroadphase::setAabb(btBroadphaseProxy* handle, const btVector3& low,
                                   const btVector3& high, btDispatcher* dispatcher) {
-  auto* dbvtProxy = static_cast<btDbvtProxy*>(handle);
-  if (dbvtProxy->stage != kKinematicStage)
-    return btDbvtBroadphase::setAabb(handle, low, high, dispatcher);
+  Proxy* proxy = kinematicOf(handle);
+  if (!proxy) return btDbvtBroadphase::setAabb(handle, low, high, dispatcher);
   // Bullet's rule for a box in its tree of moving ones: a box still inside the one it keeps leaves
   // it be; one that left it but still overlaps it is widened by the velocity prediction (in the
   // direction it moved); one that jumped clear is taken as it is.
   btDbvtVolume box = btDbvtVolume::FromMM(low, high);
-  btDbvtVolume& kept = dbvtProxy->leaf->volume;
+  btDbvtVolume& kept = proxy->node.volume;
   if (Intersect(kept, box)) {
     if (!kept.Contain(box)) {
-      const btVector3 delta = low - dbvtProxy->m_aabbMin;
-      btVector3 velocity((dbvtProxy->m_aabbMax - dbvtProxy->m_aabbMin) / 2 * m_prediction);
+      const btVector3 delta = low - proxy->m_aabbMin;
+      btVector3 velocity((proxy->m_aabbMax - proxy->m_aabbMin) / 2 * m_prediction);
       for (int i = 0; i < 3; ++i)
         if (delta[i] < 0) velocity[i] = -velocity[i];
       box.SignedExpand(velocity);
@@ -79,8 +81,8 @@ void KinematicBroadphase::setAabb(btBroadphaseProxy* handle, const btVector3& lo
     kept = box;
     m_needcleanup = true;
   }
-  dbvtProxy->m_aabbMin = low;
-  dbvtProxy->m_aabbMax = high;
+  proxy->m_aabbMin = low;
+  proxy->m_aabbMax = high;
 }
 
 void KinematicBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
@@ -111,7 +113,8 @@ void KinematicBroadphase::rayTest(const btVector3& from, const btVector3& to,
                                   btBroadphaseRayCallback& callback, const btVector3& low,
                                   const btVector3& high) {
   btDbvtBroadphase::rayTest(from, to, callback, low, high);
-  // As Bullet's trees test their leaves: the box grown by the ray's own.
+  // As Bullet's trees test their leaves: the box grown by the ray's own. One box after another:
+  // the engine's rays and sweeps walk a tree of their own, and nothing asks this per frame.
   for (Proxy* proxy : kinematic_) {
     btVector3 bounds[2] = {proxy->node.volume.Mins() - high, proxy->node.volume.Maxs() - low};
     btScalar along = 0;
@@ -130,24 +133,18 @@ void KinematicBroadphase::aabbTest(const btVector3& low, const btVector3& high,
 }
 
 void KinematicBroadphase::getBroadphaseAabb(btVector3& low, btVector3& high) const {
-  btDbvtVolume bounds;
+  btDbvtVolume bounds = btDbvtVolume::FromCR(btVector3(0, 0, 0), 0);  // when there is nothing
   bool any = false;
-  for (const btDbvt& tree : m_sets) {
-    if (tree.empty()) continue;
+  auto take = [&](const btDbvtVolume& volume) {
     if (any)
-      Merge(bounds, tree.m_root->volume, bounds);
+      Merge(bounds, volume, bounds);
     else
-      bounds = tree.m_root->volume;
+      bounds = volume;
     any = true;
-  }
-  for (const Proxy* proxy : kinematic_) {
-    if (any)
-      Merge(bounds, proxy->node.volume, bounds);
-    else
-      bounds = proxy->node.volume;
-    any = true;
-  }
-  if (!any) bounds = btDbvtVolume::FromCR(btVector3(0, 0, 0), 0);
+  };
+  for (const btDbvt& tree : m_sets)
+    if (!tree.empty()) take(tree.m_root->volume);
+  for (const Proxy* proxy : kinematic_) take(proxy->node.volume);
   low = bounds.Mins();
   high = bounds.Maxs();
 }

@@ -51,6 +51,8 @@ class KinematicBroadphase : public btDbvtBroadphase {
   static constexpr int kKinematicStage = -1;
 
   static bool keptApart(const btCollisionObject& object, int group, int mask);
+  // The proxy as one of ours, or nullptr for one in Bullet's trees.
+  static Proxy* kinematicOf(btBroadphaseProxy* handle);
   void findKinematicPairs();
 
   std::vector<Proxy*> kinematic_;
